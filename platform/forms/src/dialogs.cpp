@@ -1,0 +1,75 @@
+#include "vorn/forms/dialogs.h"
+
+#include "vorn/forms/application.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+namespace vorn::forms {
+
+int runModal(QDialog* box) {
+    int result = mrNone;
+    bool closed = false;
+    auto connection = QObject::connect(box, &QDialog::finished, box, [&](int r) {
+        result = r;
+        closed = true;
+    });
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
+    box->raise();
+    box->activateWindow();
+    while (!closed) {
+        const bool ending = Application && Application->terminated();
+        QCoreApplication::processEvents(ending ? QEventLoop::AllEvents : QEventLoop::WaitForMoreEvents);
+        if (!closed && Application && Application->terminated()) {
+            result = mrCancel;
+            break;
+        }
+    }
+    QObject::disconnect(connection);
+    box->hide();
+    return result;
+}
+
+int messageBox(const QString& text, const QString& caption, BoxIcon icon) {
+    QMessageBox box;
+    box.setWindowTitle(caption);
+    // A lone carriage return breaks the line as well.
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    box.setText(shown);
+    box.setTextFormat(Qt::PlainText);
+    switch (icon) {
+    case BoxIcon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case BoxIcon::Stop:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case BoxIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case BoxIcon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    }
+    QPushButton* ok = box.addButton(QMessageBox::Ok);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.adjustSize();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        box.move(area.topLeft() + TForm::centredOn(area.size(), box.sizeHint()));
+    }
+    // The box's own code for its one button is never the cancel result.
+    return runModal(&box) == mrCancel ? mrCancel : mrOk;
+}
+
+void showMessage(const QString& text) {
+    messageBox(text, Application ? Application->title() : QString(), BoxIcon::None);
+}
+
+} // namespace vorn::forms

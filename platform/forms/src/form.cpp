@@ -1,0 +1,279 @@
+#include "vorn/forms/form.h"
+
+#include "vorn/forms/application.h"
+#include "vorn/forms/reader.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <algorithm>
+
+namespace vorn::forms {
+
+// The top-level window of a form; its whole area is the form's client area.
+class FormWindow : public QWidget {
+public:
+    explicit FormWindow(TForm* form) : form_(form) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        // The close box, Alt+F4 and the window menu lead to the form's own close.
+        event->ignore();
+        guarded([this] { form_->close(); });
+    }
+
+private:
+    TForm* form_;
+};
+
+std::function<int(const QFont&)> TForm::textHeightOf = [](const QFont& font) {
+    return QFontMetrics(font).height();
+};
+
+QFont TForm::defaultFont() {
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                      QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica"),
+                      QStringLiteral("Sans Serif")});
+    font.setPointSize(8);
+    return font;
+}
+
+TForm::TForm(TComponent* owner) : TComponent(owner), window_(new FormWindow(this)) {
+    window_->setFont(defaultFont());
+    window_->installEventFilter(this);
+    QObject::connect(qApp, &QApplication::focusChanged, this,
+                     [this](QWidget*, QWidget* now) { updateActiveMark(now); });
+}
+
+TForm::~TForm() {
+    // Controls go before the components without a window.
+    while (!controls_.empty())
+        controls_.back()->free();
+    delete window_;
+}
+
+void TForm::free() {
+    guarded([this] { onDestroy(this); });
+    window_->hide();
+    while (!controls_.empty())
+        controls_.back()->free();
+    TComponent::free();
+}
+
+QWidget* TForm::clientArea() const {
+    return window_;
+}
+
+void TForm::insertControl(TControl* control) {
+    controls_.push_back(control);
+    control->widget()->installEventFilter(this);
+    QObject::connect(control, &QObject::destroyed, this, [this, control] {
+        controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
+    });
+}
+
+void TForm::setClientWidth(int v) {
+    clientWidth_ = v;
+    if (borderStyle_ == bsDialog)
+        window_->setFixedWidth(v);
+    else
+        window_->resize(v, window_->height());
+}
+
+void TForm::setClientHeight(int v) {
+    clientHeight_ = v;
+    if (borderStyle_ == bsDialog)
+        window_->setFixedHeight(v);
+    else
+        window_->resize(window_->width(), v);
+}
+
+QString TForm::caption() const {
+    return window_->windowTitle();
+}
+
+void TForm::setCaption(const QString& text) {
+    window_->setWindowTitle(text);
+}
+
+void TForm::setBorderStyle(TBorderStyle style) {
+    borderStyle_ = style;
+    if (style == bsDialog) {
+        // A fixed dialog frame: a caption without an icon, the close box alone, no resizing.
+        window_->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                Qt::WindowCloseButtonHint);
+        window_->setFixedSize(clientWidth_, clientHeight_);
+    }
+}
+
+bool TForm::visible() const {
+    return window_->isVisible();
+}
+
+void TForm::setVisible(bool v) {
+    if (loading()) return;
+    v ? show() : hide();
+}
+
+void TForm::readDescription() {
+    const QString key = plainClassName(*metaObject()).toUpper();
+    const auto objects = readComponentResource(this, key);
+    if (scaled_) {
+        const int h = textHeightOf(window_->font());
+        if (h != textHeight_) scaleBy(h, textHeight_);
+    }
+    for (TComponent* object : objects)
+        object->loaded();
+    applyTabOrder();
+}
+
+void TForm::scaleBy(int m, int d) {
+    for (TControl* c : controls_)
+        c->scaleBy(m, d);
+    setClientWidth(mulDiv(clientWidth_, m, d));
+    setClientHeight(mulDiv(clientHeight_, m, d));
+}
+
+std::vector<TWinControl*> TForm::tabOrderList() const {
+    std::vector<TWinControl*> list;
+    for (TControl* c : controls_)
+        if (auto* w = qobject_cast<TWinControl*>(c); w && w->tabStop()) list.push_back(w);
+    std::stable_sort(list.begin(), list.end(),
+                     [](TWinControl* a, TWinControl* b) { return a->tabOrder() < b->tabOrder(); });
+    return list;
+}
+
+void TForm::applyTabOrder() {
+    const auto list = tabOrderList();
+    for (size_t i = 0; i + 1 < list.size(); ++i)
+        QWidget::setTabOrder(list[i]->widget(), list[i + 1]->widget());
+}
+
+QPoint TForm::centredOn(QSize screen, QSize window) {
+    return {std::max(0, (screen.width() - window.width()) / 2),
+            std::max(0, (screen.height() - window.height()) / 2)};
+}
+
+void TForm::show() {
+    if (window_->isVisible()) return;
+    guarded([this] { onShow(this); });
+    if (!shownOnce_ && position_ == poScreenCenter) {
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->geometry();
+            window_->move(area.topLeft() + centredOn(area.size(), window_->frameGeometry().size()));
+        }
+    }
+    const bool first = !shownOnce_;
+    shownOnce_ = true;
+    window_->show();
+    window_->activateWindow();
+    window_->raise();
+    if (first) focusFirst();
+}
+
+void TForm::hide() {
+    window_->hide();
+}
+
+void TForm::focusFirst() {
+    for (TWinControl* c : tabOrderList())
+        if (c->canFocus()) {
+            c->widget()->setFocus(Qt::OtherFocusReason);
+            updateActiveMark(c->widget());
+            return;
+        }
+}
+
+void TForm::close() {
+    bool canClose = true; // no close query handler
+    if (!canClose) return;
+    TCloseAction action = caHide; // no close event handler changes it
+    if (action == caNone) return;
+    if (Application && Application->mainForm() == this) {
+        Application->terminate();
+        return;
+    }
+    if (action == caHide || action == caMinimize)
+        hide();
+    else if (action == caFree)
+        free();
+}
+
+TControl* TForm::focusedControl() const {
+    QWidget* focus = QApplication::focusWidget();
+    for (TControl* c : controls_)
+        if (c->widget() == focus) return c;
+    return nullptr;
+}
+
+TButton* TForm::activeButton() const {
+    if (auto* b = qobject_cast<TButton*>(focusedControl())) return b;
+    for (TControl* c : controls_)
+        if (auto* b = qobject_cast<TButton*>(c); b && b->isDefault()) return b;
+    return nullptr;
+}
+
+TButton* TForm::cancelButton() const {
+    for (TControl* c : controls_)
+        if (auto* b = qobject_cast<TButton*>(c); b && b->isCancel()) return b;
+    return nullptr;
+}
+
+void TForm::updateActiveMark(QWidget* focused) {
+    bool inForm = false;
+    for (TControl* c : controls_)
+        inForm |= c->widget() == focused;
+    if (!inForm) return;
+    TButton* active = activeButton();
+    for (TControl* c : controls_)
+        if (auto* b = qobject_cast<TButton*>(c)) b->setActiveMark(b == active);
+}
+
+bool TForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) return handleKey(watched, static_cast<QKeyEvent*>(event));
+    return TComponent::eventFilter(watched, event);
+}
+
+bool TForm::handleKey(QObject* watched, QKeyEvent* key) {
+    const bool modified = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape: {
+        // Enter goes to the active button, Escape to the cancel button; with a modifier to none.
+        if (modified) return true;
+        TButton* target = key->key() == Qt::Key_Escape ? cancelButton() : activeButton();
+        if (target && target->canFocus()) guarded([target] { target->click(); });
+        return true;
+    }
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down: {
+        // Between buttons the arrow keys walk the tab order; in an edit box they move the caret.
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (!button || modified) return false;
+        const auto list = tabOrderList();
+        auto at =
+            std::find_if(list.begin(), list.end(), [&](TWinControl* c) { return c->widget() == button; });
+        if (at == list.end()) return false;
+        const bool back = key->key() == Qt::Key_Left || key->key() == Qt::Key_Up;
+        const size_t n = list.size(), i = static_cast<size_t>(at - list.begin());
+        for (size_t step = 1; step < n; ++step) {
+            TWinControl* next = list[back ? (i + n - step) % n : (i + step) % n];
+            if (next->canFocus()) {
+                next->widget()->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+                break;
+            }
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace vorn::forms

@@ -148,7 +148,8 @@ private:
         auto for_clause = pool_text(pool, le16(h, 504), le16(h, 506));
         if (!key || !for_clause) return std::nullopt;
 
-        while (!name.empty() && (name.back() == ' ' || name.back() == '\0'))
+        name.resize(std::min(name.find('\0'), name.size())); // a NUL ends the name, as it does in C
+        while (!name.empty() && name.back() == ' ')
             name.pop_back();
         if (name.empty() || blank(*key)) return std::nullopt;
         IndexTag tag;

@@ -203,6 +203,7 @@ const IncompleteTag kIncomplete[] = {
     {"without_name", {"", "upper(upddir)", ""}},
     {"without_key_expression", {"UPDDIR", "", ""}},
     {"with_blank_key_expression", {"UPDDIR", "   ", ""}},
+    {"name_ended_by_a_leading_nul", {std::string("\0AB", 3), "upper(upddir)", ""}}, // a fuzzer finding
 };
 
 class TagWithout : public ::testing::TestWithParam<IncompleteTag> {};

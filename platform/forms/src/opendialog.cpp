@@ -79,8 +79,10 @@ bool TOpenDialog::execute() {
             box.selectNameFilter(filters.value(filterIndex - 1, filters.first()));
         }
         if (!initialDir.isEmpty()) box.setDirectory(initialDir);
+        // A full path in the name field starts the dialog in that file's folder, as on Windows.
         if (!fileName.isEmpty()) box.selectFile(fileName);
         if (optionsEx.testFlag(ofExNoPlacesBar)) box.setSidebarUrls({});
+        // Qt's dialog has no read-only check box, so ofHideReadOnly needs nothing more.
         box.setSizeGripEnabled(options.testFlag(ofEnableSizing));
         if (!options.testFlag(ofEnableSizing)) box.setFixedSize(box.sizeHint());
 

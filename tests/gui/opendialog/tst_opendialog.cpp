@@ -267,6 +267,32 @@ private slots:
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 
+    // During an extraction the archive component lets events through at its progress reports; a
+    // click on "Update file" then runs inside such a report, which goes on only once the dialog closed.
+    void opensInsideAProgressReport() {
+        const QString path = updates_ + QStringLiteral("/vorn567a.zip");
+        bool dialogOpen = false, reportWentOnMeanwhile = false, clicked = false;
+        Answer a([&](QFileDialog* box) {
+            dialogOpen = true;
+            QTest::qWait(50);
+            typeAndConfirm(box, path);
+            dialogOpen = false;
+        });
+        QTimer::singleShot(0, form(), [&] {
+            form()->btnfile->click();
+            clicked = true;
+        });
+        QDeadlineTimer deadline(10000);
+        while (!clicked && !deadline.hasExpired()) {
+            forms::Application->processMessages(); // one progress report
+            reportWentOnMeanwhile |= dialogOpen;
+        }
+        QVERIFY(clicked);
+        QVERIFY(a.seen);
+        QVERIFY(!reportWentOnMeanwhile);
+        QCOMPARE(form()->editfile->text(), path);
+    }
+
     // The end asked for while the dialog is open closes it at once as cancelled.
     void terminateClosesItAsCancelled() {
         form()->editfile->setText(QStringLiteral("before"));

@@ -28,7 +28,13 @@ const QByteArray& updateFolder() {
     return folder;
 }
 
+void setUpdateFolderForTests(const QByteArray& value) {
+    folder = value;
+}
+
 QByteArray initialFolder(const QByteArray& f) {
+    // Names are UTF-8, which never uses a backslash or a colon byte inside a multi-byte character,
+    // so looking at single bytes is exact.
     const auto n = f.size();
     if (n > 1 && f[n - 1] == '\\' && f[n - 2] != ':') return f.left(n - 1);
     return f;

@@ -52,6 +52,8 @@ namespace dlgunzipupdate {
 
 // The folder the installation keeps its update archives in, as the control table names it.
 const QByteArray& updateFolder();
+// For tests only: stands in for reading the control table.
+void setUpdateFolderForTests(const QByteArray& value);
 
 // The file-open dialog's starting folder for an update folder: without one trailing backslash,
 // unless that backslash follows a colon (a drive root) or is all there is.

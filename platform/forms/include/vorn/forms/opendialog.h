@@ -1,5 +1,6 @@
 #pragma once
-// The file-open dialog component.
+// The file-open dialog component: Qt's own file dialog (never the desktop's native one, so that it
+// behaves the same everywhere), run modally through runModal().
 #include "vorn/forms/component.h"
 
 namespace vorn::forms {
@@ -47,15 +48,26 @@ private:
     Q_PROPERTY(TOpenOptions Options READ getOptions WRITE setOptions)
     Q_PROPERTY(TOpenOptionsEx OptionsEx READ getOptionsEx WRITE setOptionsEx)
     Q_PROPERTY(int HelpContext MEMBER helpContext)
+    Q_PROPERTY(vorn::forms::TNotifyEvent OnShow MEMBER onShow)
+    Q_PROPERTY(vorn::forms::TNotifyEvent OnClose MEMBER onClose)
+    Q_PROPERTY(vorn::forms::TNotifyEvent OnCanClose MEMBER onCanClose)
+    Q_PROPERTY(vorn::forms::TNotifyEvent OnFolderChange MEMBER onFolderChange)
+    Q_PROPERTY(vorn::forms::TNotifyEvent OnSelectionChange MEMBER onSelectionChange)
+    Q_PROPERTY(vorn::forms::TNotifyEvent OnTypeChange MEMBER onTypeChange)
+    Q_PROPERTY(vorn::forms::TNotifyEvent OnIncludeItem MEMBER onIncludeItem)
 
 public:
+    // The room the dialog gives the chosen path, the terminating zero included.
+    static constexpr int MaxPath = 260;
+
     Q_INVOKABLE explicit TOpenDialog(vorn::forms::TComponent* owner);
     TOpenOptions getOptions() const { return options; }
     void setOptions(TOpenOptions v) { options = v; }
     TOpenOptionsEx getOptionsEx() const { return optionsEx; }
     void setOptionsEx(TOpenOptionsEx v) { optionsEx = v; }
 
-    // Runs the dialog modally; true when the user confirmed a file.
+    // Runs the dialog modally; true when the user confirmed a file. Then fileName holds its full path
+    // and filterIndex the pair selected last; otherwise both are as they were.
     bool execute();
 
     QString filter;
@@ -64,6 +76,12 @@ public:
     TOpenOptions options = TOpenOptions(ofHideReadOnly | ofEnableSizing);
     TOpenOptionsEx optionsEx;
     int helpContext = 0;
+    // OnCanClose and OnIncludeItem are kept for the description only: a notify event can neither
+    // veto a close nor filter an item.
+    TNotifyEvent onShow, onClose, onCanClose, onFolderChange, onSelectionChange, onTypeChange, onIncludeItem;
 };
 
 } // namespace vorn::forms
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(vorn::forms::TOpenDialog::TOpenOptions)
+Q_DECLARE_OPERATORS_FOR_FLAGS(vorn::forms::TOpenDialog::TOpenOptionsEx)

@@ -1,0 +1,308 @@
+// "Update file": the file-open dialog as the update dialog runs it, driven in process.
+#include "dlgunzipupdate.h"
+
+#include "vorn/forms/application.h"
+#include "vorn/forms/units.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+using namespace vorn;
+
+namespace {
+
+const rtl::Unit units[] = {forms::controlsUnit, forms::formsUnit, forms::comUnit, dlgunzipupdate::unit};
+
+// Answers the next file dialog that opens: waits for it to be the active modal widget, then hands it
+// to `answer`, which must close it. A dialog left open is rejected after a while, as a failure.
+class Answer : public QObject {
+public:
+    explicit Answer(std::function<void(QFileDialog*)> answer) : answer_(std::move(answer)) {
+        connect(&poll_, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            poll_.stop();
+            seen = true;
+            answer_(box);
+        });
+        connect(&watchdog_, &QTimer::timeout, this, [this] {
+            timedOut = true;
+            if (auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) box->reject();
+        });
+        poll_.start(10);
+        watchdog_.setSingleShot(true);
+        watchdog_.start(10000);
+    }
+    bool seen = false, timedOut = false;
+
+private:
+    std::function<void(QFileDialog*)> answer_;
+    QTimer poll_, watchdog_;
+};
+
+QLineEdit* nameField(QFileDialog* box) {
+    return box->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
+QComboBox* typeField(QFileDialog* box) {
+    return box->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+}
+
+// Types a name into the dialog's name field and confirms it, as Return would.
+void typeAndConfirm(QFileDialog* box, const QString& name) {
+    QLineEdit* field = nameField(box);
+    QVERIFY(field);
+    field->setFocus();
+    field->setText(name);
+    static_cast<QDialog*>(box)->accept(); // QFileDialog::accept, which checks the name
+}
+
+void touch(const QString& path) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+} // namespace
+
+class OpenDialogTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir home_;
+    QString updates_; // the update folder, holding vorn567a.zip
+    Tdfunzipupdate* form() { return dfunzipupdate; }
+    QString settingsFile() const {
+        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+               QStringLiteral("/QtProject.conf");
+    }
+
+    // Clicks "Update file" while `answer` deals with the file dialog.
+    void clickUpdateFile(std::function<void(QFileDialog*)> answer, bool* seen = nullptr) {
+        Answer a(std::move(answer));
+        form()->btnfile->click();
+        QVERIFY(!a.timedOut);
+        if (seen) *seen = a.seen;
+        QVERIFY(a.seen);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(home_.isValid());
+        QFile::remove(settingsFile());
+        rtl::initUnits(units);
+        forms::Application->setTitle(QStringLiteral("VORN Update"));
+        forms::Application->createForm(dfunzipupdate);
+        // Shown without its show handler: the control table is stood in for by the update folder.
+        form()->clientArea()->show();
+        QVERIFY(QTest::qWaitForWindowActive(form()->clientArea()));
+        updates_ = home_.filePath(QStringLiteral("updates"));
+        touch(updates_ + QStringLiteral("/vorn567a.zip"));
+        touch(updates_ + QStringLiteral("/readme"));
+    }
+
+    void cleanupTestCase() {
+        rtl::finalizeUnits();
+        QVERIFY2(!QFile::exists(settingsFile()), "the file dialog wrote the user's settings");
+    }
+
+    void init() {
+        dlgunzipupdate::setUpdateFolderForTests(QFile::encodeName(updates_));
+        form()->btnfile->widget()->setFocus();
+        form()->editfile->setText(QString());
+    }
+
+    // What each click hands to the dialog, and a cancel that changes nothing.
+    void clickHandsOverSettingsAndCancelKeepsEverything() {
+        form()->OpenDialog1->defaultExt = QStringLiteral("txt");
+        form()->OpenDialog1->filterIndex = 2;
+        form()->editfile->setText(QStringLiteral("typed by hand.zip"));
+        struct {
+            QString folder, suffix, title, typeText0, typeText1;
+            int pair = 0;
+            QStringList masks, allMasks;
+            QFileDialog::FileMode mode;
+            Qt::WindowModality modality;
+            bool resizable = false, secondBox = false;
+        } seen;
+        clickUpdateFile([&](QFileDialog* box) {
+            seen.folder = box->directory().absolutePath();
+            seen.suffix = box->defaultSuffix();
+            seen.title = box->windowTitle();
+            seen.mode = box->fileMode();
+            seen.modality = box->windowModality();
+            seen.resizable = box->minimumSize() != box->maximumSize();
+            if (QComboBox* types = typeField(box)) {
+                seen.pair = types->currentIndex() + 1;
+                seen.typeText0 = types->itemText(0);
+                seen.typeText1 = types->itemText(1);
+            }
+            if (auto* model = box->findChild<QFileSystemModel*>()) {
+                seen.masks = model->nameFilters();
+                box->selectNameFilter(box->nameFilters().at(1));
+                seen.allMasks = model->nameFilters();
+            }
+            // The update dialog takes no input meanwhile: Space on its focused "Update file" is lost.
+            QTest::keyClick(form()->clientArea()->windowHandle(), Qt::Key_Space);
+            QTest::qWait(50);
+            seen.secondBox = QApplication::activeModalWidget() != box;
+            box->reject();
+        });
+        QCOMPARE(form()->OpenDialog1->defaultExt, QStringLiteral("zip"));
+        QCOMPARE(form()->OpenDialog1->initialDir, updates_);
+        QCOMPARE(form()->OpenDialog1->filterIndex, 1);
+        QCOMPARE(seen.folder, updates_);
+        QCOMPARE(seen.suffix, QStringLiteral("zip"));
+        QCOMPARE(seen.title, QStringLiteral("Open"));
+        QCOMPARE(seen.pair, 1);
+        QCOMPARE(seen.typeText0, QStringLiteral("Zip files (*.zip)"));
+        QCOMPARE(seen.typeText1, QStringLiteral("All files (*.*)"));
+        QCOMPARE(seen.masks, QStringList{QStringLiteral("*.zip")});
+        QCOMPARE(seen.allMasks, QStringList{QStringLiteral("*")}); // also names without a dot
+        QCOMPARE(seen.mode, QFileDialog::AnyFile);
+        QCOMPARE(seen.modality, Qt::ApplicationModal);
+        QVERIFY(seen.resizable);
+        QVERIFY(!seen.secondBox);
+        // Cancel: the archive box, the name and the filter index stay as they were.
+        QCOMPARE(form()->editfile->text(), QStringLiteral("typed by hand.zip"));
+        QCOMPARE(form()->OpenDialog1->fileName, QString());
+        QCOMPARE(form()->OpenDialog1->filterIndex, 1);
+        QTRY_COMPARE(QApplication::focusWidget(), form()->btnfile->widget());
+    }
+
+    void emptyOrMissingUpdateFolderStillOpens_data() {
+        QTest::addColumn<QByteArray>("folder");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("missing") << QFile::encodeName(home_.filePath(QStringLiteral("no such folder")));
+    }
+    void emptyOrMissingUpdateFolderStillOpens() {
+        QFETCH(QByteArray, folder);
+        dlgunzipupdate::setUpdateFolderForTests(folder);
+        clickUpdateFile([](QFileDialog* box) { box->reject(); });
+        QCOMPARE(form()->OpenDialog1->initialDir, QFile::decodeName(folder));
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
+    // A confirmed run with the second pair; the next run starts on the first pair again, with the
+    // name confirmed last in the name field, not the text of the archive box.
+    void secondRunStartsOnFirstPairWithLastName() {
+        const QString first = updates_ + QStringLiteral("/vorn567a.zip");
+        clickUpdateFile([&](QFileDialog* box) {
+            box->selectNameFilter(box->nameFilters().at(1));
+            typeAndConfirm(box, first);
+        });
+        QCOMPARE(form()->editfile->text(), first);
+        QCOMPARE(form()->OpenDialog1->fileName, first);
+        QCOMPARE(form()->OpenDialog1->filterIndex, 2);
+
+        form()->editfile->setText(QStringLiteral("/elsewhere/other.zip"));
+        int startPair = -1;
+        QString field;
+        clickUpdateFile([&](QFileDialog* box) {
+            startPair = typeField(box)->currentIndex() + 1;
+            field = nameField(box)->text();
+            static_cast<QDialog*>(box)->accept(); // QFileDialog::accept, which checks the name
+        });
+        QCOMPARE(startPair, 1);
+        QCOMPARE(QFileInfo(updates_, field).absoluteFilePath(), first);
+        QCOMPARE(form()->editfile->text(), first);
+        QCOMPARE(form()->OpenDialog1->filterIndex, 1);
+    }
+
+    // Names typed into the dialog and what lands in the archive box; an empty result is a refusal.
+    void typedName_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        const QString u = updates_ + QLatin1Char('/');
+        QTest::newRow("no extension gets .zip")
+            << QStringLiteral("vorn567a") << u + QStringLiteral("vorn567a.zip");
+        QTest::newRow("full path") << u + QStringLiteral("vorn567a.zip")
+                                   << u + QStringLiteral("vorn567a.zip");
+        QTest::newRow("missing file accepted")
+            << QStringLiteral("vorn999z.zip") << u + QStringLiteral("vorn999z.zip");
+        QTest::newRow("missing folder accepted")
+            << u + QStringLiteral("gone/vorn567a.zip") << u + QStringLiteral("gone/vorn567a.zip");
+        QTest::newRow("other extension kept")
+            << QStringLiteral("vorn567a.ZIP") << u + QStringLiteral("vorn567a.ZIP");
+        const QString blanks = home_.filePath(QStringLiteral(" my updates /vorn 567a .zip"));
+        QTest::newRow("blanks kept whole") << blanks << blanks;
+
+        // 259 characters and the terminating zero fill the room; one more is a failure.
+        auto ofLength = [&](int n) {
+            QString path =
+                home_.filePath(QStringLiteral("long/") + QString(100, QLatin1Char('d')) + QLatin1Char('/'));
+            const int rest = n - static_cast<int>(path.size()) - 4;
+            return path + QString(rest, QLatin1Char('f')) + QStringLiteral(".zip");
+        };
+        QTest::newRow("259 characters fit") << ofLength(259) << ofLength(259);
+        QTest::newRow("260 characters refused") << ofLength(260) << QString();
+    }
+    void typedName() {
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        if (QFileInfo(typed).fileName().startsWith(QLatin1String("vorn 567a"))) touch(typed);
+        form()->editfile->setText(QStringLiteral("before"));
+        form()->OpenDialog1->fileName = QStringLiteral("earlier.zip");
+        form()->OpenDialog1->filterIndex = 1;
+        clickUpdateFile([&](QFileDialog* box) {
+            box->selectNameFilter(box->nameFilters().at(1));
+            typeAndConfirm(box, typed);
+        });
+        if (expected.isEmpty()) {
+            QCOMPARE(form()->editfile->text(), QStringLiteral("before"));
+            QCOMPARE(form()->OpenDialog1->fileName, QStringLiteral("earlier.zip"));
+            QCOMPARE(form()->OpenDialog1->filterIndex, 1);
+        } else {
+            QCOMPARE(form()->editfile->text(), expected);
+            QCOMPARE(form()->OpenDialog1->fileName, expected);
+            QCOMPARE(form()->OpenDialog1->filterIndex, 2);
+        }
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
+    // During an extraction the archive component lets events through at its progress reports; a
+    // click on "Update file" then runs inside such a report, which goes on only once the dialog closed.
+    void opensInsideAProgressReport() {
+        const QString path = updates_ + QStringLiteral("/vorn567a.zip");
+        bool dialogOpen = false, reportWentOnMeanwhile = false, clicked = false;
+        Answer a([&](QFileDialog* box) {
+            dialogOpen = true;
+            QTest::qWait(50);
+            typeAndConfirm(box, path);
+            dialogOpen = false;
+        });
+        QTimer::singleShot(0, form(), [&] {
+            form()->btnfile->click();
+            clicked = true;
+        });
+        QDeadlineTimer deadline(10000);
+        while (!clicked && !deadline.hasExpired()) {
+            forms::Application->processMessages(); // one progress report
+            reportWentOnMeanwhile |= dialogOpen;
+        }
+        QVERIFY(clicked);
+        QVERIFY(a.seen);
+        QVERIFY(!reportWentOnMeanwhile);
+        QCOMPARE(form()->editfile->text(), path);
+    }
+
+    // The end asked for while the dialog is open closes it at once as cancelled.
+    void terminateClosesItAsCancelled() {
+        form()->editfile->setText(QStringLiteral("before"));
+        clickUpdateFile([](QFileDialog*) { forms::Application->terminate(); });
+        QVERIFY(forms::Application->terminated());
+        QCOMPARE(form()->editfile->text(), QStringLiteral("before"));
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        forms::Application->resetForTests();
+    }
+};
+
+QTEST_MAIN(OpenDialogTest)
+#include "tst_opendialog.moc"

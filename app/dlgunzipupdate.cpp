@@ -33,10 +33,10 @@ void setUpdateFolderForTests(const QByteArray& value) {
 }
 
 QByteArray initialFolder(const QByteArray& f) {
-    // Names are UTF-8, which never uses a backslash or a colon byte inside a multi-byte character,
-    // so looking at single bytes is exact.
+    // Names are UTF-8, which never uses a separator or a colon byte inside a multi-byte character,
+    // so looking at single bytes is exact. The colon rule keeps a drive root whole.
     const auto n = f.size();
-    if (n > 1 && f[n - 1] == '\\' && f[n - 2] != ':') return f.left(n - 1);
+    if (n > 1 && f[n - 1] == '/' && f[n - 2] != ':') return f.left(n - 1);
     return f;
 }
 

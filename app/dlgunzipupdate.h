@@ -55,8 +55,8 @@ const QByteArray& updateFolder();
 // For tests only: stands in for reading the control table.
 void setUpdateFolderForTests(const QByteArray& value);
 
-// The file-open dialog's starting folder for an update folder: without one trailing backslash,
-// unless that backslash follows a colon (a drive root) or is all there is.
+// The file-open dialog's starting folder for an update folder: without one trailing separator,
+// unless that separator follows a colon (a drive root) or is all there is.
 QByteArray initialFolder(const QByteArray& folder);
 
 // Registers the dialog's component classes with the description reader.

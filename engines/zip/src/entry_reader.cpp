@@ -74,6 +74,11 @@ int32_t EntryReader::open(zip_uint64_t index, const zip_stat_t& stat, const char
     produced_ = 0;
     encrypted_ = (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE;
     expected_size_ = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
+    // Refused before libzip is asked: its refusal of an unknown method leaks the entry's sources.
+    if (encrypted_ && !zip_encryption_method_supported(stat.encryption_method, 0))
+        return fail(DZ_ENTRY_UNSUPPORTED, "encryption method not supported");
+    if (!zip_compression_method_supported(stat.comp_method, 0))
+        return fail(DZ_ENTRY_UNSUPPORTED, "compression method not supported");
     if (encrypted_ && is_winzip_aes(stat.encryption_method)) return open_winzip_aes(index, stat, password);
 
     file_ = zip_fopen_index_encrypted(archive_, index, 0, password);

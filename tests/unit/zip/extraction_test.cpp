@@ -183,3 +183,52 @@ TEST_F(ExtractionTest, StopsAtAProgressPointKeepingTheOldFile) {
 
 } // namespace
 } // namespace vorn::zip::test
+
+namespace vorn::zip::test {
+namespace {
+
+// Methods the engine cannot read fail for their entry alone. (Found by the fuzzer: libzip 1.7.3 leaks
+// when it refuses such an entry itself, so the engine refuses first.)
+struct MethodCase {
+    const char* label;
+    uint16_t flags;  // general purpose flags written into both headers of the first entry
+    uint16_t method; // compression method written there
+};
+
+class UnreadableMethodTest : public testing::TestWithParam<MethodCase> {};
+
+void put16(std::string& bytes, size_t at, uint16_t value) {
+    bytes[at] = char(value & 0xff);
+    bytes[at + 1] = char(value >> 8);
+}
+
+TEST_P(UnreadableMethodTest, FailsForThatEntryOnly) {
+    TempFolder tmp;
+    make_archive(tmp / "a.zip", {file("odd.txt", "odd"), file("fine.txt", "fine")});
+    std::string bytes = read_file(tmp / "a.zip");
+    size_t central = bytes.find("PK\x01\x02");
+    ASSERT_EQ(bytes.compare(0, 4, "PK\x03\x04"), 0);
+    put16(bytes, 6, GetParam().flags);
+    put16(bytes, 8, GetParam().method);
+    put16(bytes, central + 8, GetParam().flags);
+    put16(bytes, central + 10, GetParam().method);
+    write_file(tmp / "a.zip", bytes);
+
+    UnzRun run;
+    run.archive = tmp / "a.zip";
+    run.base_dir = tmp.path().string();
+    run.passwords = {"pw"};
+    run.go();
+    EXPECT_EQ(run.rc, DZ_ENTRIES_FAILED);
+    EXPECT_EQ(run.problem_code("odd.txt"), DZ_ENTRY_UNSUPPORTED);
+    EXPECT_EQ(read_file(tmp / "fine.txt"), "fine");
+    EXPECT_FALSE(std::filesystem::exists(tmp / "odd.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, UnreadableMethodTest,
+                         testing::Values(MethodCase{"ppmd_compression", 0, 98},
+                                         MethodCase{"strong_encryption", 0x41, 8}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+} // namespace
+} // namespace vorn::zip::test

@@ -23,17 +23,20 @@ std::string hex(const std::string& bytes) {
 } // namespace
 
 Entry file(std::string name, std::string data) {
-    return Entry{std::move(name), std::move(data)};
+    Entry e;
+    e.name = std::move(name);
+    e.data = std::move(data);
+    return e;
 }
 
 Entry folder(std::string name) {
-    Entry e{std::move(name), {}};
+    Entry e = file(std::move(name), {});
     e.kind = Entry::Kind::folder;
     return e;
 }
 
 Entry symlink(std::string name, std::string target) {
-    Entry e{std::move(name), std::move(target)};
+    Entry e = file(std::move(name), std::move(target));
     e.kind = Entry::Kind::symlink;
     return e;
 }
@@ -41,10 +44,21 @@ Entry symlink(std::string name, std::string target) {
 void make_archive(const std::filesystem::path& archive, const std::vector<Entry>& entries) {
     TempFolder work;
     std::ostringstream py;
-    py << "import sys, zipfile\n"
+    py << "import struct, sys, zipfile, zlib\n"
+          "CP437 = set()\n"
+          "utf8_or_ascii = zipfile.ZipInfo._encodeFilenameFlags\n"
+          "def encode(self):\n"
+          "    if self.filename in CP437: return self.filename.encode('cp437'), self.flag_bits & ~0x800\n"
+          "    return utf8_or_ascii(self)\n"
+          "zipfile.ZipInfo._encodeFilenameFlags = encode\n"
           "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
-          "def add(name, data, kind, mode, stored, dt):\n"
+          "def add(name, data, kind, mode, stored, dt, cp437, upath):\n"
           "    zi = zipfile.ZipInfo(name, dt)\n"
+          "    if cp437: CP437.add(name)\n"
+          "    if upath:\n"
+          "        u = upath.encode()\n"
+          "        zi.extra = struct.pack('<HHBI', 0x7075, 5 + len(u), 1, zlib.crc32(name.encode('cp437'))) "
+          "+ u\n"
           "    zi.compress_type = zipfile.ZIP_STORED if stored or kind == 'folder' else "
           "zipfile.ZIP_DEFLATED\n"
           "    if kind == 'symlink':\n"
@@ -64,7 +78,9 @@ void make_archive(const std::filesystem::path& archive, const std::vector<Entry>
                                                            : "symlink";
         py << "add(bytes.fromhex('" << hex(e.name) << "').decode('utf-8'), '" << hex(e.data) << "', '" << kind
            << "', " << e.unix_mode << ", " << (e.stored ? "True" : "False") << ", (" << e.year << ","
-           << e.month << "," << e.day << "," << e.hour << "," << e.minute << "," << e.second << "))\n";
+           << e.month << "," << e.day << "," << e.hour << "," << e.minute << "," << e.second << "), "
+           << (e.cp437_name ? "True" : "False") << ", bytes.fromhex('" << hex(e.unicode_path)
+           << "').decode())\n";
     }
     py << "z.close()\n";
     write_file(work / "make.py", py.str());

@@ -13,8 +13,10 @@ struct Entry {
     std::string name;
     std::string data; // the file's bytes, or the link's target
     Kind kind = Kind::file;
-    uint32_t unix_mode = 0; // permission bits stored as a Unix attribute; 0 stores none
-    bool stored = false;    // no compression, so that tests can find and patch the data
+    uint32_t unix_mode = 0;   // permission bits stored as a Unix attribute; 0 stores none
+    bool stored = false;      // no compression, so that tests can find and patch the data
+    bool cp437_name = false;  // name written in code page 437 without the UTF-8 flag
+    std::string unicode_path; // UTF-8 name for an Info-ZIP Unicode path field (0x7075); "" for none
     int year = 2021, month = 6, day = 15, hour = 10, minute = 30, second = 20; // DOS time
 };
 

@@ -89,14 +89,23 @@ INSTANTIATE_TEST_SUITE_P(Tools, ToolArchiveTest,
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ExtractionTest, NamesInUtf8AndCodePage437) {
-    // zipfile flags non-ASCII names as UTF-8; the code page 437 name is patched in afterwards, in the
-    // place of an ASCII one of the same length, so that no flag marks it.
-    make_archive(archive(), {file("gr\xc3\xbc\xc3\x9f.txt", "utf8"), file("cafX.txt", "cp437")});
-    ASSERT_EQ(patch_bytes(archive(), "cafX.txt", "caf\x82.txt"), 2);
+    Entry cp437 = file("caf\xc3\xa9.txt", "cp437"); // stored as the byte 0x82, unflagged
+    cp437.cp437_name = true;
+    Entry unicode_field = file("\xc3\xa0\xc3\xa8.txt", "field"); // unflagged bytes 0x85 0x8a ...
+    unicode_field.cp437_name = true;
+    unicode_field.unicode_path = "\xce\xb1\xce\xb2.txt"; // ... with the field naming it in Greek
+    make_archive(archive(), {file("gr\xc3\xbc\xc3\x9f.txt", "utf8"), cp437, unicode_field});
+    // Info-ZIP zip writes UTF-8 bytes without the flag; valid UTF-8 is kept as it is.
+    write_file(tmp / "src/\xc3\xb8.txt", "raw");
+    ASSERT_EQ(run_shell("cd '" + (tmp / "src").string() + "' && LC_ALL=C.UTF-8 zip -q ../a.zip *.txt"), 0);
+
     UnzRun run = run_into_out().go();
     EXPECT_EQ(run.rc, DZ_OK);
     EXPECT_EQ(read_file(out() / "gr\xc3\xbc\xc3\x9f.txt"), "utf8");
     EXPECT_EQ(read_file(out() / "caf\xc3\xa9.txt"), "cp437");
+    EXPECT_EQ(read_file(out() / "\xce\xb1\xce\xb2.txt"), "field");
+    EXPECT_EQ(read_file(out() / "\xc3\xb8.txt"), "raw");
+    EXPECT_EQ(run.result.extracted, 4u);
 }
 
 TEST_F(ExtractionTest, EmptyBaseFolderMeansTheCurrentFolder) {

@@ -45,8 +45,14 @@ TEST_P(PasswordTest, AsksAndExtractsOrFails) {
 
     EXPECT_EQ(run.rc, c.rc);
     EXPECT_EQ(run.password_prompts.size(), c.prompts);
-    EXPECT_EQ(run.problem_code("text.txt"), c.code);
-    EXPECT_EQ(run.problem_code("rand.bin"), c.code);
+    // A wrong traditional password passes its one-byte check once in 256 times; then only the data
+    // (inflate or CRC) gives it away.
+    auto same_reason = [&](int32_t got) {
+        if (c.code != DZ_ENTRY_WRONG_PASSWORD) return got == c.code;
+        return got == DZ_ENTRY_WRONG_PASSWORD || got == DZ_ENTRY_BAD_DATA || got == DZ_ENTRY_CHECK_FAILED;
+    };
+    EXPECT_PRED1(same_reason, run.problem_code("text.txt"));
+    EXPECT_PRED1(same_reason, run.problem_code("rand.bin"));
     if (c.code == 0) {
         EXPECT_EQ(read_file(out / "text.txt"), text_data(1 << 20));
         EXPECT_EQ(read_file(out / "rand.bin"), random_data(300000, 7));

@@ -1,12 +1,12 @@
 #include "vorn/forms/dialogs.h"
 
 #include "vorn/forms/application.h"
+#include "vorn/forms/placement.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 
 namespace vorn::forms {
 
@@ -60,10 +60,7 @@ int messageBox(const QString& text, const QString& caption, BoxIcon icon) {
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
     box.adjustSize();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        box.move(area.topLeft() + TForm::centredOn(area.size(), box.sizeHint()));
-    }
+    centreOnScreen(&box);
     // The box's own code for its one button is never the cancel result.
     return runModal(&box) == mrCancel ? mrCancel : mrOk;
 }

@@ -1,13 +1,13 @@
 #include "vorn/forms/form.h"
 
 #include "vorn/forms/application.h"
+#include "vorn/forms/placement.h"
 #include "vorn/forms/reader.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <algorithm>
 
 namespace vorn::forms {
@@ -153,19 +153,14 @@ void TForm::applyTabOrder() {
 }
 
 QPoint TForm::centredOn(QSize screen, QSize window) {
-    return {std::max(0, (screen.width() - window.width()) / 2),
-            std::max(0, (screen.height() - window.height()) / 2)};
+    return forms::centredOn(screen, window);
 }
 
 void TForm::show() {
     if (window_->isVisible()) return;
     guarded([this] { onShow(this); });
-    if (!shownOnce_ && position_ == poScreenCenter) {
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->geometry();
-            window_->move(area.topLeft() + centredOn(area.size(), window_->frameGeometry().size()));
-        }
-    }
+    // The frame counts in the centring; it is not there before the first mapping, so it is asked for.
+    if (!shownOnce_ && position_ == poScreenCenter) centreOnScreen(window_);
     const bool first = !shownOnce_;
     shownOnce_ = true;
     window_->show();

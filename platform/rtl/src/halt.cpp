@@ -56,7 +56,13 @@ int runEndSteps() {
     while (!exitProcs.empty()) {
         auto proc = std::move(exitProcs.back());
         exitProcs.pop_back();
-        proc();
+        try {
+            proc();
+        } catch (...) {
+            // As an exception out of the main program block: reported, and the other steps still run.
+            report(QStringLiteral("Application Error"), lastResortText(std::current_exception()));
+            code = 1;
+        }
     }
     const FinalizeResult result = finalizeUnits();
     if (result.failed) {
@@ -65,6 +71,13 @@ int runEndSteps() {
                QStringLiteral("Runtime error 217 at %1").arg(hex(locate(result.address).offset)));
     }
     return code;
+}
+
+void resetForTests() {
+    exitProcs.clear();
+    forgetUnits();
+    code = 0;
+    systemBox = nullptr;
 }
 
 void halt(int exit) {

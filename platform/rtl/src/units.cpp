@@ -37,4 +37,8 @@ int initializedUnitCount() {
     return static_cast<int>(begun.size());
 }
 
+void forgetUnits() {
+    begun.clear();
+}
+
 } // namespace vorn::rtl

@@ -18,8 +18,9 @@ void addExitProc(std::function<void()> proc);
 using SystemBox = void (*)(const QString& caption, const QString& text);
 void setSystemBox(SystemBox box);
 
-// Runs the end steps not run yet: exit procedures, then unit finalization. A finalization step that
-// raised gives the run-time error report and exit code 217. Returns the exit code.
+// Runs the end steps not run yet: exit procedures, then unit finalization. An exit procedure that
+// raised gives the last-resort report and exit code 1; a finalization step that raised gives the
+// run-time error report and exit code 217. Returns the exit code.
 int runEndSteps();
 
 // Ends the process with the given exit code after the end steps.
@@ -29,6 +30,9 @@ int runEndSteps();
 // "Application Error" report, exit code 1, then the end steps not run yet.
 int lastResort(std::exception_ptr e);
 [[noreturn]] void haltOnException(std::exception_ptr e);
+
+// For tests: forgets the exit procedures, the begun units, the exit code and the box.
+void resetForTests();
 
 // Text of the last-resort report, e.g. "Exception EFoo in module vornupdate at 0001A2B3.\nmsg."
 QString lastResortText(std::exception_ptr e);

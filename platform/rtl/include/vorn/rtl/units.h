@@ -28,6 +28,9 @@ FinalizeResult finalizeUnits();
 // How many units have begun their initialization and are not yet finalized.
 int initializedUnitCount();
 
+// For tests: forgets the begun units without finalizing them.
+void forgetUnits();
+
 // The initialization counter of a unit of the program's own: the initialization subtracts one,
 // the finalization adds one and releases the unit's data only when that brings it back to zero.
 class InitCounter {

@@ -1,0 +1,174 @@
+// The application object around the dialog: boxes after a terminate request, the default exception
+// display, exceptions out of handlers, the screen cursor, the message loop's end.
+#include "dialog_fixture.h"
+
+#include "vorn/forms/dialogs.h"
+#include "vorn/forms/screen.h"
+
+#include <QElapsedTimer>
+#include <QMessageBox>
+
+using namespace vorn;
+using dialogtest::DialogFixture;
+
+namespace {
+
+VORN_EXCEPTION_CLASS(ETestError, rtl::Exception);
+
+class Raiser : public QObject {
+    Q_OBJECT
+public:
+    QString message;
+    int calls = 0;
+    Q_INVOKABLE void raise(QObject*) {
+        ++calls;
+        throw ETestError(message);
+    }
+};
+
+} // namespace
+
+class ApplicationTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { forms::Application->resetForTests(); }
+    void cleanup() { forms::Application->resetForTests(); }
+    void exceptionText_data();
+    void exceptionText();
+    void exceptionFromHandlerIsShown();
+    void boxAfterTerminateClosesAtOnce();
+    void openBoxClosesWhenTerminated();
+    void boxAnsweredNormally();
+    void cursor();
+    void loopEndsOnTerminateFromHandler();
+    void sessionEndSetsFlagWithoutClose();
+};
+
+void ApplicationTest::exceptionText_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "Unable to open table: CONTROL.DBF"
+                            << "Unable to open table: CONTROL.DBF.";
+    QTest::newRow("full stop kept") << "Done."
+                                    << "Done.";
+    QTest::newRow("digit sorts after") << "Code 5"
+                                       << "Code 5.";
+    QTest::newRow("slash sorts after") << "c:/"
+                                       << "c:/.";
+    QTest::newRow("bang sorts before") << "Stop!"
+                                       << "Stop!";
+    QTest::newRow("comma sorts before") << "a,"
+                                        << "a,";
+    QTest::newRow("hyphen sorts before") << "a-"
+                                         << "a-";
+    QTest::newRow("closing bracket sorts before") << "(x)"
+                                                  << "(x)";
+    QTest::newRow("space sorts before") << "end "
+                                        << "end ";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("beyond ASCII") << QString::fromUtf8("caf\u00e9") << QString::fromUtf8("caf\u00e9.");
+}
+
+void ApplicationTest::exceptionText() {
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(forms::TApplication::exceptionText(message), shown);
+}
+
+void ApplicationTest::exceptionFromHandlerIsShown() {
+    // A handler reached through the meta-object system raises; the click's guard shows it.
+    DialogFixture f;
+    QVERIFY(f.show());
+    f.boxes.seen.clear();
+    Raiser raiser;
+    raiser.message = QStringLiteral("Unable to open table: CONTROL.DBF");
+    f.dialog()->OKBtn->onClick = forms::TNotifyEvent::find(&raiser, QStringLiteral("raise"));
+    QTest::keyClick(f.window()->windowHandle(), Qt::Key_Return);
+    QCOMPARE(raiser.calls, 1);
+    QTRY_COMPARE(f.boxes.seen.size(), size_t(1));
+    QCOMPARE(f.boxes.seen[0].title, QStringLiteral("VORN Update"));
+    QCOMPARE(f.boxes.seen[0].text, QStringLiteral("Unable to open table: CONTROL.DBF."));
+    QCOMPARE(f.boxes.seen[0].icon, int(QMessageBox::Critical));
+    QVERIFY(f.dialog()->visible());
+}
+
+void ApplicationTest::boxAfterTerminateClosesAtOnce() {
+    dialogtest::BoxAnswerer late; // would answer with OK, but only after 2 s
+    QTimer::singleShot(2000, &late, &dialogtest::BoxAnswerer::start);
+    forms::Application->terminate();
+    QElapsedTimer clock;
+    clock.start();
+    // The first box takes the quit event in its own loop; the next one finds the flag set.
+    QCOMPARE(forms::messageBox(QStringLiteral("first"), QStringLiteral("VORN Update"), forms::BoxIcon::Stop),
+             int(forms::mrCancel));
+    QVERIFY(forms::Application->terminated());
+    QCOMPARE(forms::messageBox(QStringLiteral("second"), QStringLiteral("VORN Update"), forms::BoxIcon::None),
+             int(forms::mrCancel));
+    QVERIFY(clock.elapsed() < 1500);
+    QVERIFY(late.seen.empty());
+}
+
+void ApplicationTest::openBoxClosesWhenTerminated() {
+    QTimer::singleShot(50, [] { forms::Application->terminate(); });
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(forms::messageBox(QStringLiteral("open"), QStringLiteral("VORN Update"), forms::BoxIcon::None),
+             int(forms::mrCancel));
+    QVERIFY(clock.elapsed() < 1500);
+    QVERIFY(forms::Application->terminated());
+}
+
+void ApplicationTest::boxAnsweredNormally() {
+    dialogtest::BoxAnswerer answerer;
+    answerer.start();
+    forms::showMessage(QStringLiteral("Error - no files in the Zip file"));
+    QCOMPARE(answerer.seen.size(), size_t(1));
+    QCOMPARE(answerer.seen[0].title, QStringLiteral("VORN Update"));
+    QCOMPARE(answerer.seen[0].text, QStringLiteral("Error - no files in the Zip file"));
+    QCOMPARE(answerer.seen[0].icon, int(QMessageBox::NoIcon));
+    QVERIFY(!forms::Application->terminated());
+}
+
+void ApplicationTest::cursor() {
+    QCOMPARE(int(forms::crDefault), 0);
+    QCOMPARE(int(forms::crHourGlass), -11);
+    QCOMPARE(forms::Screen->cursor(), 0);
+    forms::Screen->setCursor(forms::crHourGlass);
+    QCOMPARE(forms::Screen->cursor(), -11);
+    QVERIFY(QGuiApplication::overrideCursor());
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    forms::Screen->setCursor(forms::crHourGlass);
+    forms::Screen->setCursor(forms::crDefault);
+    QCOMPARE(forms::Screen->cursor(), 0);
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void ApplicationTest::loopEndsOnTerminateFromHandler() {
+    DialogFixture f;
+    // Cancel twice in one turn: the run ends once.
+    QTimer::singleShot(100, [&f] {
+        f.dialog()->CancelBtn->click();
+        f.dialog()->CancelBtn->click();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    f.boxes.start();
+    forms::Application->run();
+    QVERIFY(forms::Application->terminated());
+    QVERIFY(clock.elapsed() < 5000);
+    QVERIFY(f.dialog()->visible()); // hidden only by the done step
+}
+
+void ApplicationTest::sessionEndSetsFlagWithoutClose() {
+    DialogFixture f;
+    QVERIFY(f.show());
+    QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit));
+    QTRY_VERIFY(forms::Application->terminated());
+    QVERIFY(!forms::Application->terminateRequested());
+    QVERIFY(f.dialog()->visible());
+}
+
+VORN_DIALOG_TEST_MAIN(ApplicationTest)
+#include "application_test.moc"

@@ -1,0 +1,68 @@
+#include "dialog_fixture.h"
+
+#include "qelUtils.h"
+
+#include "vorn/forms/units.h"
+#include "vorn/rtl/halt.h"
+#include "vorn/table/apollotable.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace dialogtest {
+
+BoxAnswerer::BoxAnswerer() {
+    timer_.setInterval(5);
+    connect(&timer_, &QTimer::timeout, this, &BoxAnswerer::answer);
+}
+
+void BoxAnswerer::answer() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        seen.push_back({box->windowTitle(), box->text(), box->icon()});
+        if (QAbstractButton* ok = box->defaultButton()) ok->click();
+        return;
+    }
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+        seen.push_back({dialog->windowTitle(), QString(), 0});
+        dialog->reject();
+    }
+}
+
+DialogFixture::DialogFixture() : previous_(QDir::currentPath()) {
+    QDir::setCurrent(folder_.path());
+    vorn::forms::Application->resetForTests();
+    dlgunzipupdate::registerClasses();
+    vorn::forms::Application->createForm(dfunzipupdate);
+}
+
+DialogFixture::~DialogFixture() {
+    boxes.stop();
+    if (dfunzipupdate) dfunzipupdate->free();
+    dfunzipupdate = nullptr;
+    vorn::forms::Application->resetForTests();
+    QDir::setCurrent(previous_);
+}
+
+bool DialogFixture::show() {
+    boxes.start();
+    dfunzipupdate->show();
+    return QTest::qWaitForWindowActive(window());
+}
+
+int runWithUnits(int argc, char** argv, QObject* tests) {
+    QApplication toolkit(argc, argv);
+    using namespace vorn;
+    const rtl::Unit units[] = {forms::controlsUnit, forms::formsUnit, forms::comUnit,
+                               qelUtils::unit,      table::packUnit,  dlgunzipupdate::unit};
+    rtl::initUnits(units);
+    forms::Application->initialize();
+    forms::Application->setTitle(QStringLiteral("VORN Update"));
+    const int failed = QTest::qExec(tests, argc, argv);
+    return rtl::runEndSteps() == 0 ? failed : 1;
+}
+
+} // namespace dialogtest

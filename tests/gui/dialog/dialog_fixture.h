@@ -1,0 +1,65 @@
+#pragma once
+// What the dialog tests share: the program's units run around the tests, the dialog made as the
+// program makes it, and an answerer for the modal boxes it brings up.
+#include "dlgunzipupdate.h"
+
+#include "vorn/forms/application.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+namespace dialogtest {
+
+// A modal box seen by the answerer.
+struct SeenBox {
+    QString title, text;
+    int icon = 0; // QMessageBox::Icon, 0 for other dialogs
+};
+
+// Closes every modal box that comes up while it is on: a message box by its default button, any
+// other dialog by rejecting it. Records what it closed.
+class BoxAnswerer : public QObject {
+    Q_OBJECT
+public:
+    BoxAnswerer();
+    std::vector<SeenBox> seen;
+    void start() { timer_.start(); }
+    void stop() { timer_.stop(); }
+
+private:
+    void answer();
+    QTimer timer_;
+};
+
+// Makes the dialog through the application's form creation, with the classes registered, in an
+// empty current folder (no archive, no control table).
+class DialogFixture {
+public:
+    DialogFixture();
+    ~DialogFixture();
+    Tdfunzipupdate* dialog() const { return dfunzipupdate; }
+    QWidget* window() const { return dfunzipupdate->clientArea(); }
+    // Shows the dialog as the message loop does, answering the boxes of the show step, and waits
+    // until its window is active.
+    bool show();
+    BoxAnswerer boxes;
+
+private:
+    QTemporaryDir folder_;
+    QString previous_;
+};
+
+// Runs the program's units around the tests of one class, as the program runs them around its loop.
+int runWithUnits(int argc, char** argv, QObject* tests);
+
+} // namespace dialogtest
+
+#define VORN_DIALOG_TEST_MAIN(Class)                                                                         \
+    int main(int argc, char** argv) {                                                                        \
+        Class tests;                                                                                         \
+        return dialogtest::runWithUnits(argc, argv, &tests);                                                 \
+    }

@@ -7,6 +7,7 @@ packages=(
   libgtest-dev googletest
   xvfb xauth xdotool x11-utils openbox
   zip unzip p7zip-full python3 python3-xlib
+  libssl-dev
 )
 missing=()
 for p in "${packages[@]}"; do

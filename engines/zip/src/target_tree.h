@@ -1,0 +1,29 @@
+#pragma once
+// The folders below the base folder, walked one part at a time with openat and O_NOFOLLOW, so that a
+// link standing on an entry's path can never lead a write out of the base folder.
+#include "unique_fd.h"
+
+#include <string>
+#include <vector>
+
+namespace vorn::zip {
+
+class TargetTree {
+public:
+    // base_fd is the opened base folder; the tree takes it over.
+    explicit TargetTree(UniqueFd base_fd);
+
+    // Returns the descriptor of base/folders..., creating missing folders, or -1 with error_text set
+    // when a part is a link, a file, or cannot be made. The descriptor stays owned by the tree and
+    // is valid until the next call.
+    int open_folder(const std::vector<std::string>& folders, std::string& error_text);
+
+private:
+    UniqueFd base_;
+    // The folders opened for the previous entry, outermost first; entries of one folder tend to
+    // follow each other, so the shared part is reused rather than walked again.
+    std::vector<std::string> names_;
+    std::vector<UniqueFd> fds_;
+};
+
+} // namespace vorn::zip

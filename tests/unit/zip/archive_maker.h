@@ -1,0 +1,34 @@
+#pragma once
+// Makes zip archives for the tests from readable descriptions, with Python's zipfile, and patches
+// bytes of them where a test needs damage or names that zipfile will not write.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vorn::zip::test {
+
+struct Entry {
+    enum class Kind { file, folder, symlink };
+    std::string name;
+    std::string data; // the file's bytes, or the link's target
+    Kind kind = Kind::file;
+    uint32_t unix_mode = 0; // permission bits stored as a Unix attribute; 0 stores none
+    bool stored = false;    // no compression, so that tests can find and patch the data
+    int year = 2021, month = 6, day = 15, hour = 10, minute = 30, second = 20; // DOS time
+};
+
+Entry file(std::string name, std::string data);
+Entry folder(std::string name);
+Entry symlink(std::string name, std::string target);
+
+void make_archive(const std::filesystem::path& archive, const std::vector<Entry>& entries);
+
+// Replaces every occurrence of from by to (of the same length) in file; returns the count.
+int patch_bytes(const std::filesystem::path& file, const std::string& from, const std::string& to);
+
+// Text of a given size that compresses, and bytes that do not.
+std::string text_data(size_t size);
+std::string random_data(size_t size, uint32_t seed);
+
+} // namespace vorn::zip::test

@@ -1,0 +1,185 @@
+// The main paths of an extraction through DelZip179.dll: what lands where, with which options.
+#include "archive_maker.h"
+#include "engine_library.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace vorn::zip::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ExtractionTest : public testing::Test {
+protected:
+    fs::path archive() const { return tmp / "a.zip"; }
+    fs::path out() const { return tmp / "out"; }
+    UnzRun run_into_out() {
+        fs::create_directories(out());
+        UnzRun run;
+        run.archive = archive();
+        run.base_dir = out().string();
+        return run;
+    }
+    TempFolder tmp;
+};
+
+TEST_F(ExtractionTest, EveryEntryWithItsFoldersReplacingExistingFiles) {
+    make_archive(archive(),
+                 {folder("docs/"), file("docs/a.txt", "alpha"), file("deep/er/b.bin", random_data(3000, 1)),
+                  file("top.txt", "top"), file("empty.txt", ""), folder("only/folder/")});
+    write_file(out() / "top.txt", "an older and longer text");
+    UnzRun run = run_into_out().go();
+    EXPECT_EQ(run.rc, DZ_OK);
+    EXPECT_EQ(run.result.entries, 6u);
+    EXPECT_EQ(run.result.selected, 6u);
+    EXPECT_EQ(run.result.extracted, 6u);
+    EXPECT_EQ(run.result.failed, 0u);
+    EXPECT_EQ(run.result.bytes_written, 5u + 3000 + 3);
+    EXPECT_EQ(read_file(out() / "docs/a.txt"), "alpha");
+    EXPECT_EQ(read_file(out() / "deep/er/b.bin"), random_data(3000, 1));
+    EXPECT_EQ(read_file(out() / "top.txt"), "top");
+    EXPECT_TRUE(fs::is_regular_file(out() / "empty.txt"));
+    EXPECT_EQ(fs::file_size(out() / "empty.txt"), 0u);
+    EXPECT_TRUE(fs::is_directory(out() / "only/folder"));
+    EXPECT_EQ(count_temporary_files(out()), 0);
+}
+
+TEST_F(ExtractionTest, EmptyArchiveAndFoldersOnly) {
+    make_archive(archive(), {});
+    UnzRun run = run_into_out().go();
+    EXPECT_EQ(run.rc, DZ_OK);
+    EXPECT_EQ(run.result.entries, 0u);
+    EXPECT_TRUE(fs::is_empty(out()));
+
+    make_archive(archive(), {folder("a/"), folder("a/b/")});
+    run = run_into_out().go();
+    EXPECT_EQ(run.rc, DZ_OK);
+    EXPECT_EQ(run.result.extracted, 2u);
+    EXPECT_TRUE(fs::is_directory(out() / "a/b"));
+}
+
+// Archives written by Info-ZIP zip: forced zip64 records, and data descriptors from a pipe.
+struct ToolCase {
+    const char* label;
+    const char* zip_command; // run in a folder holding the files below, must write ../a.zip
+};
+
+class ToolArchiveTest : public ExtractionTest, public testing::WithParamInterface<ToolCase> {};
+
+TEST_P(ToolArchiveTest, ExtractsEveryFile) {
+    fs::path src = tmp / "src";
+    write_file(src / "big.txt", text_data(3 << 20));
+    write_file(src / "sub/rand.bin", random_data(700000, 2));
+    write_file(src / "sub/empty", "");
+    ASSERT_EQ(run_shell("cd '" + src.string() + "' && " + GetParam().zip_command), 0);
+    UnzRun run = run_into_out().go();
+    EXPECT_EQ(run.rc, DZ_OK) << (run.problems.empty() ? "" : run.problems[0].text);
+    EXPECT_EQ(read_file(out() / "big.txt"), text_data(3 << 20));
+    EXPECT_EQ(read_file(out() / "sub/rand.bin"), random_data(700000, 2));
+    EXPECT_TRUE(fs::is_regular_file(out() / "sub/empty"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, ToolArchiveTest,
+                         testing::Values(ToolCase{"zip64", "zip -q -r -fz ../a.zip ."},
+                                         ToolCase{"data_descriptors", "zip -q -r - . | cat > ../a.zip"},
+                                         ToolCase{"seven_zip", "7z a -tzip -bd ../a.zip . >/dev/null"}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ExtractionTest, NamesInUtf8AndCodePage437) {
+    // zipfile flags non-ASCII names as UTF-8; the code page 437 name is patched in afterwards, in the
+    // place of an ASCII one of the same length, so that no flag marks it.
+    make_archive(archive(), {file("gr\xc3\xbc\xc3\x9f.txt", "utf8"), file("cafX.txt", "cp437")});
+    ASSERT_EQ(patch_bytes(archive(), "cafX.txt", "caf\x82.txt"), 2);
+    UnzRun run = run_into_out().go();
+    EXPECT_EQ(run.rc, DZ_OK);
+    EXPECT_EQ(read_file(out() / "gr\xc3\xbc\xc3\x9f.txt"), "utf8");
+    EXPECT_EQ(read_file(out() / "caf\xc3\xa9.txt"), "cp437");
+}
+
+TEST_F(ExtractionTest, EmptyBaseFolderMeansTheCurrentFolder) {
+    make_archive(archive(), {file("here/x.txt", "x")});
+    fs::create_directories(out());
+    fs::path old = fs::current_path();
+    fs::current_path(out());
+    UnzRun run;
+    run.archive = archive();
+    run.go();
+    fs::current_path(old);
+    EXPECT_EQ(run.rc, DZ_OK);
+    EXPECT_EQ(read_file(out() / "here/x.txt"), "x");
+}
+
+TEST_F(ExtractionTest, SpecificationsAndOptions) {
+    make_archive(archive(), {file("a/keep.txt", "1"), file("a/skip.bin", "2"), file("b/keep.TXT", "3")});
+
+    UnzRun run = run_into_out();
+    run.specs = {"*.txt"};
+    run.go();
+    EXPECT_EQ(run.rc, DZ_OK);
+    EXPECT_EQ(run.result.selected, 2u);
+    EXPECT_TRUE(fs::exists(out() / "b/keep.TXT"));
+    EXPECT_FALSE(fs::exists(out() / "a/skip.bin"));
+
+    // Without folder names every file lands in the base folder; without overwrite existing files stay
+    // and are reported as skipped, not failed.
+    fs::remove_all(out());
+    write_file(out() / "keep.txt", "old");
+    run = run_into_out();
+    run.specs = {"a/*"};
+    run.options = 0;
+    run.go();
+    EXPECT_EQ(run.rc, DZ_OK);
+    EXPECT_EQ(read_file(out() / "keep.txt"), "old");
+    EXPECT_EQ(read_file(out() / "skip.bin"), "2");
+    EXPECT_EQ(run.result.skipped, 1u);
+    EXPECT_EQ(run.result.failed, 0u);
+    EXPECT_EQ(run.problem_code("a/keep.txt"), DZ_ENTRY_EXISTS);
+    EXPECT_FALSE(fs::exists(out() / "a"));
+
+    for (uint32_t refused : {DZ_UNZ_FRESHEN, DZ_UNZ_UPDATE, DZ_UNZ_TEST}) {
+        run = run_into_out();
+        run.options |= refused;
+        EXPECT_EQ(run.go().rc, DZ_ERR_UNSUPPORTED);
+    }
+}
+
+TEST_F(ExtractionTest, ProgressOncePerEntryAndPerMegabyte) {
+    make_archive(archive(), {file("small", "s"), file("big", text_data(5 << 20)), folder("f/")});
+    UnzRun run = run_into_out().go();
+    ASSERT_EQ(run.rc, DZ_OK);
+    int entries = 0, data = 0;
+    for (const auto& p : run.progress) {
+        (p.kind == DZ_PROGRESS_ENTRY ? entries : data)++;
+        EXPECT_EQ(p.entry_count, 3u);
+        EXPECT_EQ(p.all_total, 1u + (5 << 20));
+        EXPECT_LE(p.entry_done, p.entry_total);
+    }
+    EXPECT_EQ(entries, 3);
+    EXPECT_GE(data, 5);
+}
+
+TEST_F(ExtractionTest, StopsAtAProgressPointKeepingTheOldFile) {
+    make_archive(archive(), {file("first", "1"), file("big", text_data(4 << 20)), file("last", "3")});
+    write_file(out() / "big", "old");
+    for (bool by_abort : {false, true}) {
+        UnzRun run = run_into_out();
+        run.stop_when = [&](const DZ_Progress& p) {
+            if (p.kind != DZ_PROGRESS_DATA) return 0;
+            if (!by_abort) return 1;
+            EXPECT_EQ(EngineLibrary::shared().abort(&run), DZ_OK);
+            return 0;
+        };
+        run.go();
+        EXPECT_EQ(run.rc, DZ_ERR_ABORTED);
+        EXPECT_EQ(read_file(out() / "first"), "1");
+        EXPECT_EQ(read_file(out() / "big"), "old");
+        EXPECT_FALSE(fs::exists(out() / "last"));
+        EXPECT_EQ(count_temporary_files(out()), 0);
+    }
+}
+
+} // namespace
+} // namespace vorn::zip::test

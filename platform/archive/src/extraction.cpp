@@ -67,7 +67,7 @@ void problemReport(void* context, const DZ_Problem* problem) {
     }
 }
 
-// Puts the operation's list of specifications back into FSpecArgs when the operation ends.
+// Puts the operation's list of file specifications back into FSpecArgs when the operation ends.
 class SpecsBack {
 public:
     SpecsBack(QStringList& target, QStringList& specs) : target_(target), specs_(specs) {}

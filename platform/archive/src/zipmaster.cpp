@@ -1,5 +1,8 @@
 #include "vorn/archive/zipmaster.h"
 
+#include "vorn/forms/application.h"
+#include "vorn/forms/dialogs.h"
+
 #include <algorithm>
 
 namespace vorn::archive {
@@ -7,11 +10,32 @@ namespace vorn::archive {
 TZipMaster::TZipMaster(forms::TComponent* owner) : TComponent(owner) {}
 
 void TZipMaster::setZipFileName(const QString& name) {
+    if (busy_) return;
     zipFileName_ = name;
+    if (loading() || !active) return;
+    directory_.clear();
+    readDirectory();
+}
+
+void TZipMaster::loaded() {
+    TComponent::loaded();
+    if (active && !zipFileName_.isEmpty()) {
+        directory_.clear();
+        readDirectory();
+    }
 }
 
 void TZipMaster::setPasswordReqCount(int n) {
     passwordReqCount_ = std::clamp(n, 0, 15);
+}
+
+QString TZipMaster::caption() const {
+    return forms::Application ? forms::Application->title() : QString();
+}
+
+void TZipMaster::showError(const QString& text) const {
+    if (unattended) return;
+    forms::messageBox(text, caption(), forms::BoxIcon::Stop);
 }
 
 } // namespace vorn::archive

@@ -4,8 +4,25 @@
 #include "vorn/forms/component.h"
 
 #include <QStringList>
+#include <vector>
 
 namespace vorn::archive {
+
+// One file entry of the directory read last.
+struct TZipDirEntry {
+    QString fileName; // as stored, UTF-8 or guessed by libzip
+    quint64 uncompressedSize = 0;
+    quint64 compressedSize = 0;
+};
+
+// What extract() returns when the component itself stops; otherwise it returns the engine's result
+// (DZ_OK, DZ_ENTRIES_FAILED or a failure of the whole extraction, see delzip.h).
+enum TZipMasterError {
+    zmBusy = -1,       // another operation is running: nothing done, nothing shown
+    zmNoArchive = -2,  // no archive name
+    zmBaseFolder = -3, // the base folder cannot be made or accepts no new file
+    zmEngine = -4      // the engine library is missing, incomplete or of a version not supported
+};
 
 class TZipMaster : public forms::TComponent {
     Q_OBJECT
@@ -107,6 +124,15 @@ private:
     Q_PROPERTY(QString Language MEMBER language)
     Q_PROPERTY(QStringList FSpecArgs MEMBER fSpecArgs)
     Q_PROPERTY(QString ExtrBaseDir MEMBER extrBaseDir)
+    // Events a form may bind. The component raises none of them: nothing here is meant to be
+    // decided by a handler, and none is assigned in the dialog.
+    Q_PROPERTY(vorn::forms::TNotifyEvent OnCheckTerminate MEMBER onCheckTerminate)
+    Q_PROPERTY(vorn::forms::TNotifyEvent OnMessage MEMBER onMessage)
+    Q_PROPERTY(vorn::forms::TNotifyEvent OnProgress MEMBER onProgress)
+    Q_PROPERTY(vorn::forms::TNotifyEvent OnDirUpdate MEMBER onDirUpdate)
+    Q_PROPERTY(vorn::forms::TNotifyEvent OnPasswordError MEMBER onPasswordError)
+    Q_PROPERTY(vorn::forms::TNotifyEvent OnExtractOverwrite MEMBER onExtractOverwrite)
+    Q_PROPERTY(vorn::forms::TNotifyEvent OnNewName MEMBER onNewName)
 
 public:
     Q_INVOKABLE explicit TZipMaster(vorn::forms::TComponent* owner);
@@ -122,15 +148,25 @@ public:
     void setSFXOptions(SFXOpts v) { sfxOptions = v; }
 
     QString zipFileName() const { return zipFileName_; }
+    // While idle: takes the name and reads the archive's directory at once, letting pending events
+    // through as it goes. While a description is read: only stores the name. While busy: nothing.
     void setZipFileName(const QString& name);
     int passwordReqCount() const { return passwordReqCount_; }
     void setPasswordReqCount(int n);
     QString version() const { return QStringLiteral("1.79.08.07"); }
     void ignoreVersion(const QString&) {}
-    // The number of file entries in the directory read last.
-    int count() const { return 0; }
-    // Extracts what FSpecArgs names under ExtrBaseDir; returns the error code.
-    int extract() { return 0; }
+    // The directory of the stored name is read once the description is complete.
+    void loaded() override;
+
+    // The number of file entries in the directory; 0 while the name is empty.
+    int count() const { return zipFileName_.isEmpty() ? 0 : int(directory_.size()); }
+    const TZipDirEntry& dirEntry(int i) const { return directory_.at(std::size_t(i)); }
+    // From the start to the end of a directory read or an extraction.
+    bool busy() const { return busy_; }
+
+    // Extracts what FSpecArgs names under ExtrBaseDir with the zip engine, on the calling thread;
+    // returns the engine's result or a TZipMasterError. Failures are shown in the component's box.
+    int extract();
 
     ExtrOpts extrOptions;
     AddOpts addOptions;
@@ -148,10 +184,24 @@ public:
     QString password, language;
     QStringList fSpecArgs;
     QString extrBaseDir;
+    forms::TNotifyEvent onCheckTerminate, onMessage, onProgress, onDirUpdate, onPasswordError,
+        onExtractOverwrite, onNewName;
+
+    // The component's own box: the text under the application title, stop icon, one OK; none when
+    // Unattended.
+    void showError(const QString& text) const;
+    // The password box for an encrypted entry; false when it was cancelled or the end was asked for.
+    bool askPassword(const QString& entryName, QString& password) const;
 
 private:
+    friend class BusyState;
+    void readDirectory();
+    QString caption() const;
+
     QString zipFileName_;
     int passwordReqCount_ = 1;
+    std::vector<TZipDirEntry> directory_;
+    bool busy_ = false;
 };
 
 } // namespace vorn::archive

@@ -1,0 +1,43 @@
+// Drives the archive component headless, as the program uses it, and reports time and peak memory:
+//   zipmaster_driver read ARCHIVE          sets ZipFileName (the directory read with its pumping)
+//   zipmaster_driver extract ARCHIVE DIR   then FSpecArgs "*.*", ExtrBaseDir DIR and extract
+#include "vorn/archive/zipmaster.h"
+#include "vorn/forms/application.h"
+#include "vorn/forms/units.h"
+#include "vorn/rtl/units.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
+
+int main(int argc, char** argv) {
+    using namespace vorn;
+    const bool extract = argc == 4 && std::strcmp(argv[1], "extract") == 0;
+    if (!extract && !(argc == 3 && std::strcmp(argv[1], "read") == 0)) {
+        std::fprintf(stderr, "usage: %s read ARCHIVE | extract ARCHIVE DIR\n", argv[0]);
+        return 2;
+    }
+    const rtl::Unit units[] = {forms::controlsUnit};
+    rtl::initUnits(units);
+    forms::Application->setTitle(QStringLiteral("VORN Update"));
+    auto& zip = *new archive::TZipMaster(forms::Application); // owned by the application
+    const auto start = std::chrono::steady_clock::now();
+    zip.setZipFileName(QString::fromLocal8Bit(argv[2]));
+    int code = 0;
+    if (extract) {
+        zip.fSpecArgs.append(QStringLiteral("*.*"));
+        zip.extrBaseDir = QString::fromLocal8Bit(argv[3]);
+        zip.extrOptions = archive::TZipMaster::ExtrDirNames | archive::TZipMaster::ExtrOverWrite |
+                          archive::TZipMaster::ExtrForceDirs;
+        zip.unattended = true;
+        code = zip.extract();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("entries %d result %d seconds %.3f peak_kib %ld\n", zip.count(), code, seconds,
+                usage.ru_maxrss);
+    rtl::finalizeUnits();
+    return code == 0 ? 0 : 1;
+}

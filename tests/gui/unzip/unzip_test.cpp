@@ -1,0 +1,230 @@
+// "Unzip" in the update dialog, in process: its checks with their messages, and what the dialog does
+// while the press is inside the archive component (timers fire in the component's event pumping).
+#include "box_answerer.h"
+#include "dlgunzipupdate.h"
+#include "fixtures.h"
+#include "qelUtils.h"
+
+#include "vorn/forms/application.h"
+#include "vorn/forms/dialogs.h"
+#include "vorn/forms/screen.h"
+#include "vorn/forms/units.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+using namespace vorn;
+
+class UnzipTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<BoxAnswerer> answerer;
+    Tdfunzipupdate* dialog = nullptr;
+
+    QString path(const QString& name) const { return folder->filePath(name); }
+    bool closeAsked() const { return forms::Application->terminateRequested(); }
+    bool extracting() const { return dialog->ZipMaster1->busy() && !dialog->ZipMaster1->fSpecArgs.isEmpty(); }
+    void press(const QString& file, const QString& target) {
+        dialog->editfile->setText(file);
+        dialog->editdir->setText(target);
+        dialog->OKBtn->click();
+    }
+
+private slots:
+    void init() {
+        folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(folder->isValid());
+        QDir::setCurrent(folder->path());
+        forms::Application->createForm(dfunzipupdate);
+        dialog = dfunzipupdate;
+        // Showing reads the control table; whatever that says is not this test's business.
+        answerer = std::make_unique<BoxAnswerer>();
+        dialog->show();
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        answerer = std::make_unique<BoxAnswerer>();
+    }
+    void cleanup() {
+        answerer.reset();
+        dialog->free();
+        dfunzipupdate = dialog = nullptr;
+        forms::Application->resetForTests();
+        forms::Screen->setCursor(forms::crDefault);
+        QDir::setCurrent(QDir::tempPath());
+        folder.reset();
+    }
+
+    void refused_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("editfile");
+        QTest::addColumn<int>("componentBoxes");
+        QTest::addColumn<QString>("message");
+        const QString notFound = "Error - file not found", noFiles = "Error - no files in the Zip file";
+        QTest::newRow("empty path") << ""
+                                    << "" << 0 << notFound;
+        QTest::newRow("no such file") << ""
+                                      << "missing.zip" << 0 << notFound;
+        QTest::newRow("a folder") << "folder"
+                                  << "x.zip" << 0 << notFound;
+        QTest::newRow("not a zip archive") << "not_zip"
+                                           << "x.zip" << 1 << noFiles;
+        QTest::newRow("damaged central directory") << "damaged"
+                                                   << "x.zip" << 1 << notFound;
+        QTest::newRow("folder entries only") << "folders_only"
+                                             << "x.zip" << 0 << noFiles;
+        QTest::newRow("no entries") << "empty"
+                                    << "x.zip" << 0 << noFiles;
+    }
+    void refused() {
+        QFETCH(QString, kind);
+        QFETCH(QString, editfile);
+        QFETCH(int, componentBoxes);
+        QFETCH(QString, message);
+        if (kind == "folder")
+            QVERIFY(QDir().mkpath(path("x.zip")));
+        else if (!kind.isEmpty())
+            QVERIFY(makeArchive(kind, path("x.zip")));
+        // A second press with the same path reads the archive again and ends the same way.
+        for (int round = 0; round < 2; ++round) {
+            answerer->boxes.clear();
+            press(editfile, path("out"));
+            QCOMPARE(answerer->boxes.size(), std::size_t(componentBoxes + 1));
+            const ShownBox& last = answerer->boxes.back();
+            QCOMPARE(last.text, message);
+            QCOMPARE(last.caption, QStringLiteral("VORN Update"));
+            QVERIFY(!last.stopIcon);
+            if (componentBoxes) QVERIFY(answerer->boxes.front().stopIcon);
+            QVERIFY(!closeAsked());
+            QCOMPARE(forms::Screen->cursor(), int(forms::crDefault));
+            QVERIFY(dialog->ZipMaster1->fSpecArgs.isEmpty());
+        }
+        QVERIFY(!QDir(path("out")).exists());
+    }
+
+    void extractsAndCloses_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("componentBox");
+        QTest::newRow("target made with parents") << "t/a/r"
+                                                  << "t/a/r/sub/b.txt" << false;
+        QTest::newRow("relative path, empty target") << ""
+                                                     << "sub/b.txt" << false;
+        QTest::newRow("target takes no file") << "/proc"
+                                              << "" << true;
+    }
+    void extractsAndCloses() {
+        QFETCH(QString, target);
+        QFETCH(QString, expected);
+        QFETCH(bool, componentBox);
+        QVERIFY(makeArchive("files", path("x.zip")));
+        press("x.zip", target);
+        if (!expected.isEmpty()) QVERIFY(QFile::exists(path(expected)));
+        QCOMPARE(answerer->boxes.size(), std::size_t(componentBox ? 1 : 0));
+        QVERIFY(closeAsked());
+        QCOMPARE(forms::Screen->cursor(), int(forms::crDefault));
+    }
+
+    void cancelDuringExtraction() {
+        QVERIFY(makeArchive("large", path("big.zip"), 30));
+        bool cancelled = false;
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, [&] {
+            if (cancelled || !extracting()) return;
+            cancelled = true;
+            dialog->CancelBtn->click();
+        });
+        probe.start(0);
+        press(path("big.zip"), path("out"));
+        QVERIFY(cancelled);
+        QVERIFY(forms::Application->terminated());
+        QCOMPARE(QDir(path("out/big")).entryList(QDir::Files).size(), 30);
+        QCOMPARE(answerer->texts(), QStringList());
+    }
+
+    void secondUnzipDuringExtraction() {
+        QVERIFY(makeArchive("large", path("big.zip"), 30));
+        QVERIFY(makeArchive("files", path("other.zip")));
+        bool nested = false, cursorDefault = false, stillBusy = false;
+        QStringList specs;
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, [&] {
+            if (nested || !extracting()) return;
+            nested = true;
+            press(path("other.zip"), path("elsewhere"));
+            cursorDefault = forms::Screen->cursor() == forms::crDefault;
+            stillBusy = dialog->ZipMaster1->busy();
+            specs = dialog->ZipMaster1->fSpecArgs;
+        });
+        probe.start(0);
+        press(path("big.zip"), path("out"));
+        QVERIFY(nested);
+        QVERIFY(cursorDefault);
+        QVERIFY(stillBusy);
+        QCOMPARE(specs, (QStringList{"*.*", "*.*"}));
+        QCOMPARE(dialog->ZipMaster1->fSpecArgs, QStringList());
+        QCOMPARE(dialog->ZipMaster1->zipFileName(), path("big.zip"));
+        QCOMPARE(QDir(path("out/big")).entryList(QDir::Files).size(), 30);
+        QVERIFY(!QDir(path("elsewhere")).exists());
+        QCOMPARE(answerer->texts(), QStringList());
+        QVERIFY(forms::Application->terminated());
+    }
+
+    void cancelDuringDirectoryRead() {
+        QVERIFY(makeArchive("files", path("x.zip")));
+        bool reading = false;
+        QTimer::singleShot(0, [&] {
+            reading = dialog->ZipMaster1->busy() && dialog->ZipMaster1->fSpecArgs.isEmpty();
+            dialog->CancelBtn->click();
+        });
+        press(path("x.zip"), path("out"));
+        QVERIFY(reading);
+        QVERIFY(QFile::exists(path("out/sub/b.txt")));
+        QVERIFY(forms::Application->terminated());
+    }
+
+    // The nested press meets the first one's list before its first entry: none yet. The first press
+    // reads the target folder only after the read, so it takes what the box holds then.
+    void secondUnzipDuringDirectoryRead() {
+        QVERIFY(makeArchive("files", path("x.zip")));
+        QString nameSeen;
+        QTimer::singleShot(0, [&] {
+            dialog->editdir->setText(path("later"));
+            dialog->OKBtn->click();
+            nameSeen = dialog->ZipMaster1->zipFileName();
+        });
+        press(path("x.zip"), path("out"));
+        QCOMPARE(nameSeen, path("x.zip"));
+        QCOMPARE(answerer->texts(), QStringList{"Error - no files in the Zip file"});
+        QVERIFY(QFile::exists(path("later/sub/b.txt")));
+        QVERIFY(closeAsked());
+    }
+
+    // After a cancel during the read, the refusal's message box closes by itself.
+    void messageAfterCancelClosesItself() {
+        QVERIFY(makeArchive("folders_only", path("x.zip")));
+        answerer.reset();
+        QTimer::singleShot(0, [&] { dialog->CancelBtn->click(); });
+        QElapsedTimer t;
+        t.start();
+        press(path("x.zip"), path("out"));
+        QVERIFY(t.elapsed() < 5000);
+        QVERIFY(forms::Application->terminated());
+        QCOMPARE(forms::messageBox("late", forms::Application->title(), forms::BoxIcon::None),
+                 int(forms::mrCancel));
+    }
+};
+
+int main(int argc, char** argv) {
+    const rtl::Unit units[] = {
+        forms::controlsUnit, forms::formsUnit, forms::comUnit,
+        qelUtils::unit,      table::packUnit,  dlgunzipupdate::unit,
+    };
+    rtl::initUnits(units);
+    forms::Application->setTitle(QStringLiteral("VORN Update"));
+    UnzipTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "unzip_test.moc"

@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""Makes the zip archives the archive tests use, from a kind name: make_archive.py KIND OUT [N]."""
+import os
+import random
+import struct
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+
+def files(out, names=("a.txt", "sub/b.txt"), folders=("sub/",)):
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+        for f in folders:
+            z.writestr(f, b"")
+        for n in names:
+            z.writestr(n, ("content of " + n + "\n").encode())
+
+
+def damaged_central_directory(out):
+    # The end record claims one entry more than the central directory holds.
+    files(out, names=("a.txt", "b.txt", "c.txt"), folders=())
+    data = bytearray(open(out, "rb").read())
+    eocd = data.rfind(b"PK\x05\x06")
+    disk, total = struct.unpack_from("<HH", data, eocd + 8)
+    struct.pack_into("<HH", data, eocd + 8, disk + 1, total + 1)
+    open(out, "wb").write(bytes(data))
+
+
+def encrypted(out):
+    # Traditional PKWARE encryption with the password "secret", and one plain entry beside it.
+    with tempfile.TemporaryDirectory() as d:
+        open(os.path.join(d, "locked.txt"), "w").write("locked content\n")
+        subprocess.run(["zip", "-q", "-P", "secret", os.path.abspath(out), "locked.txt"], cwd=d, check=True)
+        open(os.path.join(d, "plain.txt"), "w").write("plain content\n")
+        subprocess.run(["zip", "-q", os.path.abspath(out), "plain.txt"], cwd=d, check=True)
+
+
+def large(out, count, size):
+    # Incompressible data, so that the extraction takes a while and reports progress often.
+    rnd = random.Random(1)
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_STORED) as z:
+        for i in range(count):
+            z.writestr("big/f%04d.bin" % i, rnd.randbytes(size))
+
+
+def many_folders(out, count):
+    with zipfile.ZipFile(out, "w") as z:
+        for i in range(count):
+            z.writestr("d%06d/" % i, b"")
+
+
+def main():
+    kind, out = sys.argv[1], sys.argv[2]
+    n = int(sys.argv[3]) if len(sys.argv) > 3 else 0
+    if os.path.exists(out):
+        os.remove(out)
+    if kind == "files":
+        files(out)
+    elif kind == "folders_only":
+        files(out, names=(), folders=("one/", "one/two/"))
+    elif kind == "empty":
+        zipfile.ZipFile(out, "w").close()
+    elif kind == "not_zip":
+        open(out, "w").write("this is a text file, not a zip archive\n")
+    elif kind == "damaged":
+        damaged_central_directory(out)
+    elif kind == "dotdot":
+        files(out, names=("../escaped.txt", "good.txt"), folders=())
+    elif kind == "encrypted":
+        encrypted(out)
+    elif kind == "large":
+        large(out, n or 40, 512 * 1024)
+    elif kind == "many_folders":
+        many_folders(out, n or 20000)
+    else:
+        sys.exit("unknown kind " + kind)
+
+
+main()

@@ -102,6 +102,10 @@ private slots:
         forms::Application->createForm(dfunzipupdate);
         QVERIFY(dfunzipupdate);
         QVERIFY(!forms::Application->terminateRequested()); // the engine loaded
+        // The stored field list comes before the table name, which empties it again.
+        QCOMPARE(dfunzipupdate->ctl->tableName(), QString("CONTROL.DBF"));
+        QCOMPARE(dfunzipupdate->ctl->fieldDefs()->count(), 0);
+        QVERIFY(!dfunzipupdate->ctl->active());
 
         // Answers every box that comes up, noting what it said and whether the dialog was up yet.
         std::vector<SeenBox> seen;

@@ -9,8 +9,9 @@
 namespace vorn::xbase {
 
 std::optional<ReadOnlyFile> ReadOnlyFile::open(const std::string& name) {
-    // No lock is taken: other programs may hold the table open, and we only read.
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // No lock is taken: other programs may hold the table open, and we only read. O_NONBLOCK keeps a
+    // pipe or device of that name from blocking the open; it is refused below as not a regular file.
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {

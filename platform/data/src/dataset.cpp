@@ -1,5 +1,9 @@
 #include "vorn/data/dataset.h"
 
+#include "vorn/data/dbconsts.h"
+
+#include <QLocale>
+
 namespace vorn::data {
 
 QByteArray TField::asString() const {
@@ -8,20 +12,30 @@ QByteArray TField::asString() const {
 
 TDataSet::TDataSet(forms::TComponent* owner) : TComponent(owner) {}
 
+// A concrete data set closes itself in its own destructor, while its overrides still exist.
 TDataSet::~TDataSet() = default;
 
 void TDataSet::setActive(bool on) {
     if (on == active_) return;
     if (on) {
-        const std::vector<QString> names = internalOpen();
+        const std::vector<FieldDescription> described = internalOpen();
+        fieldDefs_.clear();
         fields_.clear();
-        for (size_t i = 0; i < names.size(); ++i)
-            fields_.push_back(std::make_unique<TField>(this, names[i], static_cast<int>(i)));
+        for (size_t i = 0; i < described.size(); ++i) {
+            const FieldDescription& d = described[i];
+            auto* def = static_cast<TFieldDef*>(fieldDefs_.add());
+            def->name = d.name;
+            def->dataType = d.dataType;
+            def->size = d.size;
+            def->precision = d.precision;
+            fields_.push_back(std::make_unique<TField>(this, d.name, static_cast<int>(i)));
+        }
         active_ = true;
     } else {
-        internalClose();
-        fields_.clear();
+        // Closed first, so that a close that raises still leaves no fields behind.
         active_ = false;
+        fields_.clear();
+        internalClose();
     }
 }
 
@@ -30,15 +44,16 @@ void TDataSet::first() {
 }
 
 TField* TDataSet::findField(const QString& name) {
+    const QLocale locale = QLocale::system();
+    const QString wanted = locale.toUpper(name);
     for (const auto& f : fields_)
-        if (QString::localeAwareCompare(f->fieldName().toUpper(), name.toUpper()) == 0) return f.get();
+        if (locale.toUpper(f->fieldName()) == wanted) return f.get();
     return nullptr;
 }
 
 TField* TDataSet::fieldByName(const QString& name) {
     if (TField* f = findField(name)) return f;
-    throw EDatabaseError(
-        QStringLiteral("%1: %2").arg(this->name(), QStringLiteral("Field '%1' not found").arg(name)));
+    throw EDatabaseError(format(SComponentError, {this->name(), format(SFieldNotFound, {name})}));
 }
 
 } // namespace vorn::data

@@ -19,7 +19,8 @@ using namespace vorn;
 
 namespace {
 
-const rtl::Unit units[] = {forms::controlsUnit, forms::formsUnit, forms::comUnit, dlgunzipupdate::unit};
+const rtl::Unit units[] = {forms::controlsUnit, forms::formsUnit, forms::comUnit, table::packUnit,
+                           dlgunzipupdate::unit};
 
 // Answers the next file dialog that opens: waits for it to be the active modal widget, then hands it
 // to `answer`, which must close it. A dialog left open is rejected after a while, as a failure.

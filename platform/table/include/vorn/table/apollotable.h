@@ -1,11 +1,12 @@
 #pragma once
 // The table component: an xBase table served by the local engine library.
 #include "vorn/data/dataset.h"
-#include "vorn/rtl/units.h"
+#include "vorn/table/apolloerrors.h"
+#include "vorn/table/apollopack.h"
+
+#include <memory>
 
 namespace vorn::table {
-
-VORN_EXCEPTION_CLASS(EApolloError, rtl::Exception);
 
 class TApolloTable : public data::TDataSet {
     Q_OBJECT
@@ -34,11 +35,16 @@ private:
 
 public:
     Q_INVOKABLE explicit TApolloTable(vorn::forms::TComponent* owner);
+    // Closes the table; the engine library stays loaded.
+    ~TApolloTable() override;
 
     data::TFieldDefs* indexDefs() { return &indexDefs_; }
     QString tableName() const { return tableName_; }
     // A different name while closed empties the field definitions.
     void setTableName(const QString& name);
+
+    // With the local engine, makes sure the engine library is loaded (the pack shows the failure).
+    void loaded() override;
 
     bool oemTranslate = false;
     TAccessMethod accessMethod = amLocal;
@@ -50,17 +56,22 @@ public:
     QString password, indexName, masterSource, apolloConnection;
 
 protected:
-    std::vector<QString> internalOpen() override;
+    std::vector<data::FieldDescription> internalOpen() override;
     void internalClose() override;
     void internalFirst() override;
     QByteArray fieldText(int index) const override;
 
 private:
+    struct Closer {
+        void operator()(sde_table* table) const;
+    };
+    using Handle = std::unique_ptr<sde_table, Closer>;
+    Handle openEngineTable(const QByteArray& fullName) const;
+
     data::TFieldDefs indexDefs_;
     QString tableName_;
+    Handle table_;
+    std::vector<uint32_t> engineFields_; // the engine's number of each data set field
 };
-
-// The table pack's unit: its engine object, unloaded at the end of the run.
-extern const rtl::Unit packUnit;
 
 } // namespace vorn::table

@@ -1,0 +1,22 @@
+#pragma once
+// The table component's failures and their texts: every engine result becomes a message here.
+#include "vorn/rtl/exception.h"
+
+#include "sde61.h"
+
+#include <QByteArray>
+
+namespace vorn::table {
+
+VORN_EXCEPTION_CLASS(EApolloError, rtl::Exception);
+
+QString engineLoadFailedText();
+// No file of the full name: two lines, broken by a lone carriage return.
+QString tableMissingText(const QByteArray& fullName);
+QString tableUnopenableText(const QByteArray& fullName);
+QString invalidIndexText();
+
+// The failure of an engine open of fullName that gave `result`.
+[[noreturn]] void raiseOpenFailure(sde_result result, const QByteArray& fullName);
+
+} // namespace vorn::table

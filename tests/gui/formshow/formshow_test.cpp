@@ -1,0 +1,145 @@
+// Showing the update dialog reads the update folder from CONTROL.DBF in the current folder; each
+// failure is shown by the default exception display before the dialog appears, with an empty
+// update folder, and the table is closed after every path.
+#include "dlgunzipupdate.h"
+
+#include "vorn/forms/application.h"
+#include "vorn/forms/units.h"
+#include "vorn/rtl/units.h"
+#include "vorn/table/apollopack.h"
+#include "xbase_writer/cdx_writer.h"
+#include "xbase_writer/dbf_writer.h"
+#include "xbase_writer/little_endian.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <filesystem>
+
+using namespace vorn;
+
+namespace {
+
+test::DbfTable control(const std::string& value, const std::string& field = "UPDDIR") {
+    test::DbfTable t;
+    t.fields = {{"VERSION", 'C', 8}, {field, 'C', 40}};
+    t.records = {{{"5.67", value}}};
+    return t;
+}
+
+// Makes the current folder hold what the row names.
+void prepare(const QString& kind, const std::filesystem::path& dir) {
+    const auto table = dir / "CONTROL.DBF";
+    if (kind == "value") test::write_bytes(table, test::dbf_bytes(control("  /srv/vorn/updates  ")));
+    if (kind == "high_bytes") test::write_bytes(table, test::dbf_bytes(control("/srv/\xe4nd\xfc\xff")));
+    if (kind == "blank") test::write_bytes(table, test::dbf_bytes(control(" \t ")));
+    if (kind == "folder") std::filesystem::create_directory(table);
+    if (kind == "no_field") test::write_bytes(table, test::dbf_bytes(control("/upd", "UPDFOLDER")));
+    if (kind == "header_lies") {
+        std::vector<uint8_t> b = test::dbf_bytes(control("/upd"));
+        test::put_le16(b, test::dbf_at::record_length, 0);
+        test::write_bytes(table, b);
+    }
+    if (kind == "bad_tag") {
+        test::DbfTable t = control("/upd");
+        t.table_flags = 0x01;
+        test::write_bytes(table, test::dbf_bytes(t));
+        test::write_bytes(dir / "CONTROL.CDX", test::cdx_bytes({{{"UPDDIR", "", ""}}}));
+    }
+}
+
+struct SeenBox {
+    QString text, caption;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool dialogVisible = false;
+};
+
+} // namespace
+
+class FormShowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        static const rtl::Unit units[] = {forms::controlsUnit, forms::formsUnit, forms::comUnit,
+                                          table::packUnit, dlgunzipupdate::unit};
+        rtl::initUnits(units);
+        forms::Application->setTitle("VORN Update");
+    }
+    void cleanupTestCase() { rtl::finalizeUnits(); }
+
+    void readsTheFolderOrShowsTheFailureFirst_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("folder");
+        QTest::addColumn<QString>("box"); // "%1" stands for the table's full name
+        QTest::newRow("value") << "value" << QByteArray("  /srv/vorn/updates") << QString();
+        QTest::newRow("bytes_above_127") << "high_bytes" << QByteArray("/srv/\xe4nd\xfc\xff") << QString();
+        QTest::newRow("blanks_and_tabs") << "blank" << QByteArray() << QString();
+        QTest::newRow("no_table") << "none" << QByteArray()
+                                  << "Table, file or directory does not exist.\nFile: %1.";
+        QTest::newRow("folder_named_control_dbf")
+            << "folder" << QByteArray() << "Table, file or directory does not exist.\nFile: %1.";
+        QTest::newRow("header_lies") << "header_lies" << QByteArray() << "Unable to open table: %1.";
+        QTest::newRow("tag_without_key") << "bad_tag" << QByteArray() << "Invalid Index File or Tag.";
+        QTest::newRow("no_upddir_field") << "no_field" << QByteArray() << "ctl: Field 'upddir' not found.";
+    }
+
+    void readsTheFolderOrShowsTheFailureFirst() {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, folder);
+        QFETCH(QString, box);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        prepare(kind, dir.path().toStdString());
+
+        forms::Application->createForm(dfunzipupdate);
+        QVERIFY(dfunzipupdate);
+        QVERIFY(!forms::Application->terminateRequested()); // the engine loaded
+        // The stored field list comes before the table name, which empties it again.
+        QCOMPARE(dfunzipupdate->ctl->tableName(), QString("CONTROL.DBF"));
+        QCOMPARE(dfunzipupdate->ctl->fieldDefs()->count(), 0);
+        QVERIFY(!dfunzipupdate->ctl->active());
+
+        // Answers every box that comes up, noting what it said and whether the dialog was up yet.
+        std::vector<SeenBox> seen;
+        QTimer answer;
+        answer.setInterval(10);
+        connect(&answer, &QTimer::timeout, [&] {
+            auto* mb = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!mb || !mb->isVisible()) return;
+            seen.push_back({mb->text(), mb->windowTitle(), mb->icon(), dfunzipupdate->visible()});
+            mb->defaultButton()->click();
+        });
+        answer.start();
+        dfunzipupdate->show();
+        answer.stop();
+
+        if (box.isEmpty()) {
+            QCOMPARE(seen.size(), size_t{0});
+        } else {
+            QCOMPARE(seen.size(), size_t{1});
+            QCOMPARE(seen[0].text, QString(box).replace("%1", dir.path() + "/CONTROL.DBF"));
+            QCOMPARE(seen[0].caption, QString("VORN Update"));
+            QCOMPARE(seen[0].icon, QMessageBox::Critical);
+            QVERIFY(!seen[0].dialogVisible);
+        }
+        QVERIFY(dfunzipupdate->visible());
+        QCOMPARE(dlgunzipupdate::updateFolder(), folder);
+        QVERIFY(!dfunzipupdate->ctl->active());
+
+        dfunzipupdate->free();
+        dfunzipupdate = nullptr;
+        forms::Application->resetForTests();
+        QDir::setCurrent(previous);
+    }
+};
+
+QTEST_MAIN(FormShowTest)
+#include "formshow_test.moc"

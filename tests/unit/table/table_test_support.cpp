@@ -1,0 +1,63 @@
+#include "table_test_support.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <stdlib.h>
+
+namespace vorn::table_test {
+
+TempCurrentDir::TempCurrentDir() : previous_(std::filesystem::current_path()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vorn-table-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+    std::filesystem::current_path(path_);
+}
+
+TempCurrentDir::~TempCurrentDir() {
+    std::error_code ec;
+    std::filesystem::current_path(previous_, ec);
+    std::filesystem::remove_all(path_, ec);
+}
+
+QByteArray TempCurrentDir::prefix() const {
+    return QByteArray::fromStdString(path_.string()) + '/';
+}
+
+PackForTest::PackForTest() {
+    table::packUnit.initialization();
+}
+
+PackForTest::~PackForTest() {
+    table::packUnit.finalization();
+}
+
+std::unique_ptr<table::TApolloTable> controlTableComponent(const QString& tableName) {
+    auto t = std::make_unique<table::TApolloTable>(nullptr);
+    t->setName("ctl");
+    t->setTableName(tableName);
+    EXPECT_TRUE(table::engine() && table::engine()->load()) << "SDE61.DLL not found beside the test";
+    return t;
+}
+
+ReadResult readField(table::TApolloTable& table, const QString& field) {
+    ReadResult r;
+    try {
+        table.open();
+        try {
+            table.first();
+            r.value = table.fieldByName(field)->asString();
+        } catch (...) {
+            table.close();
+            throw;
+        }
+        table.close();
+    } catch (const rtl::Exception& e) {
+        r.errorClass = QString::fromLatin1(e.className());
+        r.errorText = e.message();
+    }
+    r.closedAfter = !table.active();
+    return r;
+}
+
+} // namespace vorn::table_test

@@ -1,7 +1,9 @@
-"""'Update file' in the built program under Xvfb: Enter on the button opens the file dialog, a full
-path typed there and Return put that path into the archive box, and the run ends with exit code 0.
+"""The whole road in the built program under Xvfb: in an installation whose CONTROL.DBF names the
+update folder, "Update file" opens the file dialog there; the bare name `vorn567a` typed and Return
+put the archive's full path into the archive box; a target folder typed into its box and Enter unpack
+the archive there, and the run ends with exit code 0.
 
-Run as: xvfb-run -a python3 archive_selection.py build/bin/vornupdate
+Run as: xvfb-run -a python3 archive_selection.py build/bin/vornupdate build/bin/dbfwrite
 """
 import os
 import shutil
@@ -14,6 +16,7 @@ import zipfile
 from Xlib import X, Xatom, display
 
 PROGRAM = os.path.abspath(sys.argv[1])
+DBFWRITE = os.path.abspath(sys.argv[2])
 STEP_TIMEOUT = 15
 
 
@@ -76,6 +79,9 @@ def main():
     archive = os.path.join(updates, "vorn567a.zip")
     with zipfile.ZipFile(archive, "w") as z:
         z.writestr("bin/readme.txt", "VORN 5.67a\n")
+        z.writestr("help/index.txt", "help\n")
+    subprocess.run([DBFWRITE, os.path.join(work, "CONTROL.DBF"), "UPDDIR=" + updates], check=True)
+    target = os.path.join(work, "installed vorn")
 
     runtime = os.path.join(work, "runtime")
     os.makedirs(runtime, mode=0o700)
@@ -88,21 +94,15 @@ def main():
         wait_for("the window manager", wm_running)
         app = subprocess.Popen([PROGRAM], cwd=work, env=env)
 
-        # Without a readable control table the update dialog comes with an error box first.
-        def dialog_or_box():
-            if windows("Unzip update"):
-                return True
-            for box in windows("VORN Update"):
-                key(box, "Return")
-            return False
-        wait_for("the update dialog", dialog_or_box)
-        dialog = windows("Unzip update")[0]
+        dialog = wait_for("the update dialog", lambda: windows("Unzip update"))[0]
+        assert not windows("VORN Update"), "a box came with the dialog"
 
         # The focus starts on "Unzip"; two Tabs reach "Update file", and Enter there clicks it.
         key(dialog, "Tab", "Tab", "Return")
         box = wait_for("the file dialog", lambda: windows("Open"))[0]
         xdotool("windowactivate", "--sync", box, check=False)
-        xdotool("type", "--delay", "10", archive)
+        # The dialog starts in the update folder and adds the default extension.
+        xdotool("type", "--delay", "10", "vorn567a")
         key(box, "Return")
         wait_for("the file dialog to close", lambda: not windows("Open"))
         assert windows("Unzip update"), "the update dialog went away"
@@ -113,9 +113,15 @@ def main():
         text = wait_for("the archive box's text on the clipboard", clipboard_text)
         assert text == archive, f"archive box holds {text!r}, expected {archive!r}"
 
-        key(dialog, "Escape")
+        # Tab on to the target folder box, replace its text, and Enter there runs "Unzip".
+        key(dialog, "Tab", "ctrl+a")
+        xdotool("type", "--delay", "10", target)
+        key(dialog, "Return")
         code = app.wait(timeout=STEP_TIMEOUT)
         assert code == 0, f"exit code {code}"
+        for name, text in (("bin/readme.txt", "VORN 5.67a\n"), ("help/index.txt", "help\n")):
+            with open(os.path.join(target, name)) as f:
+                assert f.read() == text, f"{name} not unpacked"
         leftover = [os.path.join(r, f) for r, _, fs in os.walk(home) for f in fs]
         assert not leftover, f"the run left files behind: {leftover}"
         print("ok")

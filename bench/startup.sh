@@ -2,10 +2,9 @@
 # Start-up time of vornupdate against a bare Qt program that maps one empty window, side by side on
 # one private X server: the time from exec to the window mapped, median of RUNS runs each (default 15).
 #
-# What is timed for vornupdate: the first mapping of the dialog "Unzip update" or of the program's
-# own box "VORN Update" that comes before it when the dialog's show step reports a failure (in a
-# folder without a control table). Either way the dialog has been created from its description and
-# its show step has run; only its own mapping is left.
+# What is timed for vornupdate: the mapping of the dialog "Unzip update" in an installation folder
+# whose CONTROL.DBF names an update folder, so that the dialog has been created from its
+# description, the table engine loaded and the control table read before it.
 #
 # No window manager runs, so each top-level window is mapped as a child of the root, where
 # map_watch sees it; runs alternate so that both programs meet the same state of the machine.
@@ -13,7 +12,7 @@ set -euo pipefail
 runs="${RUNS:-15}"
 top="$(cd "$(dirname "$0")/.." && pwd)"
 bin="${BIN:-$top/build/bin}"
-for f in vornupdate bare_window map_watch; do
+for f in vornupdate bare_window map_watch dbfwrite; do
   [ -x "$bin/$f" ] || { echo "missing $bin/$f: build first (scripts/build.sh)" >&2; exit 1; }
 done
 
@@ -31,15 +30,16 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(cat "$work/display")"
 unset QT_QPA_PLATFORM
 
-mkdir "$work/installation"
+mkdir -p "$work/installation/updates"
 cd "$work/installation"
+"$bin/dbfwrite" CONTROL.DBF "UPDDIR=$work/installation/updates"
 measure() { "$bin/map_watch" 10000 "$@"; }
 # One run of each first, not counted: loads the libraries and fonts into the page cache.
 measure "bare window" "$bin/bare_window" >/dev/null
-measure "Unzip update|VORN Update" "$bin/vornupdate" >/dev/null
+measure "Unzip update" "$bin/vornupdate" >/dev/null
 for i in $(seq "$runs"); do
   measure "bare window" "$bin/bare_window" >>"$work/bare"
-  measure "Unzip update|VORN Update" "$bin/vornupdate" >>"$work/vorn"
+  measure "Unzip update" "$bin/vornupdate" >>"$work/vorn"
 done
 
 median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

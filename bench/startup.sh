@@ -40,12 +40,17 @@ measure "Unzip update" "$bin/vornupdate" >/dev/null
 for i in $(seq "$runs"); do
   measure "bare window" "$bin/bare_window" >>"$work/bare"
   measure "Unzip update" "$bin/vornupdate" >>"$work/vorn"
+  measure "bare window" "$bin/bare_window" --controls >>"$work/controls"
 done
 
 median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 bare="$(median "$work/bare")"
 vorn="$(median "$work/vorn")"
+controls="$(median "$work/controls")"
 printf 'exec to mapped window, median of %d runs each\n' "$runs"
 printf '  bare Qt window   %8.2f ms\n' "$bare"
 printf '  vornupdate       %8.2f ms\n' "$vorn"
 awk -v a="$vorn" -v b="$bare" 'BEGIN { printf "  ratio            %8.2f (goal at most 1.25)\n", a / b }'
+printf 'for scale: the same window with the dialog'"'"'s nine controls built by hand\n'
+printf '  bare Qt controls %8.2f ms\n' "$controls"
+awk -v a="$vorn" -v b="$controls" 'BEGIN { printf "  vornupdate / bare controls %.2f\n", a / b }'

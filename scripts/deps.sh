@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libzip-dev zlib1g-dev
   libgtest-dev googletest
-  xvfb xauth xdotool x11-utils openbox wmctrl
+  fonts-urw-base35 xvfb xauth xdotool x11-utils openbox wmctrl
   zip unzip p7zip-full python3 python3-xlib
   libssl-dev
 )

@@ -10,7 +10,7 @@
 
 namespace vorn::forms {
 
-int runModal(QDialog* box) {
+int runModal(QDialog* box, Ending ending) {
     int result = mrNone;
     bool closed = false;
     auto connection = QObject::connect(box, &QDialog::finished, box, [&](int r) {
@@ -21,10 +21,12 @@ int runModal(QDialog* box) {
     box->show();
     box->raise();
     box->activateWindow();
+    const auto ended = [ending] {
+        return ending == Ending::Cancels && Application && Application->terminated();
+    };
     while (!closed) {
-        const bool ending = Application && Application->terminated();
-        QCoreApplication::processEvents(ending ? QEventLoop::AllEvents : QEventLoop::WaitForMoreEvents);
-        if (!closed && Application && Application->terminated()) {
+        QCoreApplication::processEvents(ended() ? QEventLoop::AllEvents : QEventLoop::WaitForMoreEvents);
+        if (!closed && ended()) {
             result = mrCancel;
             break;
         }
@@ -34,7 +36,7 @@ int runModal(QDialog* box) {
     return result;
 }
 
-int messageBox(const QString& text, const QString& caption, BoxIcon icon) {
+int messageBox(const QString& text, const QString& caption, BoxIcon icon, Ending ending) {
     QMessageBox box;
     box.setWindowTitle(caption);
     // A lone carriage return breaks the line as well.
@@ -62,7 +64,7 @@ int messageBox(const QString& text, const QString& caption, BoxIcon icon) {
     box.adjustSize();
     centreOnScreen(&box);
     // The box's own code for its one button is never the cancel result.
-    return runModal(&box) == mrCancel ? mrCancel : mrOk;
+    return runModal(&box, ending) == mrCancel ? mrCancel : mrOk;
 }
 
 void showMessage(const QString& text) {

@@ -34,9 +34,10 @@ std::function<int(const QFont&)> TForm::textHeightOf = [](const QFont& font) {
 
 QFont TForm::defaultFont() {
     QFont font(QStringLiteral("Sans Serif"));
-    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                      QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica"),
-                      QStringLiteral("Sans Serif")});
+    // Nimbus Sans (URW's Helvetica) comes first: its line height leaves the dialog's longest label
+    // inside the scaled client area, where the tighter Arial-metric faces would overrun it.
+    font.setFamilies({QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica"), QStringLiteral("Arial"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Sans Serif")});
     font.setPointSize(8);
     return font;
 }

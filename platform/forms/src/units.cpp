@@ -60,7 +60,7 @@ void runtimeBox(const QString& caption, const QString& text) {
     // The run-time's own reports may come after the toolkit is gone; then one is made for the box.
     std::unique_ptr<QApplication> temporary;
     if (!qApp) temporary = std::make_unique<QApplication>(argc, argv);
-    messageBox(text, caption, BoxIcon::Stop);
+    messageBox(text, caption, BoxIcon::Stop, Ending::Waits);
 }
 
 void controlsInit() {

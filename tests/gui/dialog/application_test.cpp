@@ -40,6 +40,7 @@ private slots:
     void boxAfterTerminateClosesAtOnce();
     void openBoxClosesWhenTerminated();
     void boxAnsweredNormally();
+    void runtimeReportWaitsAfterTerminate();
     void cursor();
     void loopEndsOnTerminateFromHandler();
     void sessionEndSetsFlagWithoutClose();
@@ -129,6 +130,21 @@ void ApplicationTest::boxAnsweredNormally() {
     QCOMPARE(answerer.seen[0].text, QStringLiteral("Error - no files in the Zip file"));
     QCOMPARE(answerer.seen[0].icon, int(QMessageBox::NoIcon));
     QVERIFY(!forms::Application->terminated());
+}
+
+// The run-time's own report (an exception out of an end step) comes after the end was asked for;
+// unlike the form layer's boxes it waits to be read.
+void ApplicationTest::runtimeReportWaitsAfterTerminate() {
+    forms::Application->terminate();
+    forms::Application->processMessages();
+    QVERIFY(forms::Application->terminated());
+    dialogtest::BoxAnswerer answerer;
+    QTimer::singleShot(300, &answerer, &dialogtest::BoxAnswerer::start);
+    QCOMPARE(forms::messageBox(QStringLiteral("Runtime error 217 at 00001234"), QStringLiteral("Error"),
+                               forms::BoxIcon::Stop, forms::Ending::Waits),
+             int(forms::mrOk));
+    QCOMPARE(answerer.seen.size(), size_t(1));
+    QCOMPARE(answerer.seen[0].title, QStringLiteral("Error"));
 }
 
 void ApplicationTest::cursor() {

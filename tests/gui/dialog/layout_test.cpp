@@ -17,6 +17,7 @@ private slots:
     void centring_data();
     void centring();
     void shownCentred();
+    void labelsFitWithTheDefaultFont();
 };
 
 void LayoutTest::rounding_data() {
@@ -132,6 +133,18 @@ void LayoutTest::shownCentred() {
                             .arg(frame.top())
                             .arg(expected.x())
                             .arg(expected.y())));
+}
+
+// With the platform's own font (no stand-in text height), the layout scales to it and every line of
+// explanation stays inside the client area.
+void LayoutTest::labelsFitWithTheDefaultFont() {
+    DialogFixture f;
+    Tdfunzipupdate* d = f.dialog();
+    QCOMPARE(d->clientWidth(),
+             forms::mulDiv(593, forms::TForm::textHeightOf(forms::TForm::defaultFont()), 13));
+    for (forms::TLabel* label : {d->Label1, d->Label2, d->Label3, d->Label4})
+        QVERIFY2(label->left() + label->width() <= d->clientWidth(), qPrintable(label->name()));
+    QVERIFY(d->Label4->left() + d->Label4->width() <= d->editdir->left());
 }
 
 VORN_DIALOG_TEST_MAIN(LayoutTest)

@@ -16,7 +16,6 @@ QByteArray folder;
 
 void initialization() {
     counter.initialization();
-    registerClasses();
 }
 
 void finalization() {
@@ -38,16 +37,6 @@ QByteArray initialFolder(const QByteArray& f) {
     const auto n = f.size();
     if (n > 1 && f[n - 1] == '/' && f[n - 2] != ':') return f.left(n - 1);
     return f;
-}
-
-void registerClasses() {
-    using namespace vorn;
-    forms::registerClass<forms::TLabel>();
-    forms::registerClass<forms::TButton>();
-    forms::registerClass<forms::TEdit>();
-    forms::registerClass<forms::TOpenDialog>();
-    forms::registerClass<archive::TZipMaster>();
-    forms::registerClass<table::TApolloTable>();
 }
 
 const vorn::rtl::Unit unit{"dlgunzipupdate", initialization, finalization};

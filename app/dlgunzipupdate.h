@@ -59,8 +59,6 @@ void setUpdateFolderForTests(const QByteArray& value);
 // unless that separator follows a colon (a drive root) or is all there is.
 QByteArray initialFolder(const QByteArray& folder);
 
-// Registers the dialog's component classes with the description reader.
-void registerClasses();
 
 extern const vorn::rtl::Unit unit;
 

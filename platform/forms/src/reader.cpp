@@ -274,8 +274,20 @@ private:
         throw EReadError(QStringLiteral("Error reading %1: %2").arg(where, what));
     }
 
+    // The class of a component: the class of the root's published reference of its name, as the
+    // reference declares it, else the class registered under that name.
+    const QMetaObject* classOf(const Object& o) const {
+        const int index = root_->metaObject()->indexOfProperty(o.name.toLatin1().constData());
+        if (index >= 0) {
+            const QMetaObject* declared = root_->metaObject()->property(index).metaType().metaObject();
+            if (declared && plainClassName(*declared).compare(o.className, Qt::CaseInsensitive) == 0)
+                return declared;
+        }
+        return findClass(o.className);
+    }
+
     void create(const Object& o, TForm* parent) {
-        const QMetaObject* meta = findClass(o.className);
+        const QMetaObject* meta = classOf(o);
         if (!meta) fail(o.name, QStringLiteral("Class %1 not found").arg(o.className));
         QObject* made = meta->newInstance(Q_ARG(vorn::forms::TComponent*, root_));
         auto* component = qobject_cast<TComponent*>(made);

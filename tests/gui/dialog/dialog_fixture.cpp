@@ -35,7 +35,6 @@ void BoxAnswerer::answer() {
 DialogFixture::DialogFixture() : previous_(QDir::currentPath()) {
     QDir::setCurrent(folder_.path());
     vorn::forms::Application->resetForTests();
-    dlgunzipupdate::registerClasses();
     vorn::forms::Application->createForm(dfunzipupdate);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -61,6 +62,12 @@ int messageBox(const QString& text, const QString& caption, BoxIcon icon, Ending
     QPushButton* ok = box.addButton(QMessageBox::Ok);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
+    // Wide enough for its caption beside the frame's buttons, as the system's boxes are.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int wanted = QFontMetrics(QApplication::font()).horizontalAdvance(caption) + 120;
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
+                      0, 1, grid->columnCount());
+    }
     box.adjustSize();
     centreOnScreen(&box);
     // The box's own code for its one button is never the cancel result.

@@ -153,10 +153,6 @@ void TForm::applyTabOrder() {
         QWidget::setTabOrder(list[i]->widget(), list[i + 1]->widget());
 }
 
-QPoint TForm::centredOn(QSize screen, QSize window) {
-    return forms::centredOn(screen, window);
-}
-
 void TForm::show() {
     if (window_->isVisible()) return;
     guarded([this] { onShow(this); });

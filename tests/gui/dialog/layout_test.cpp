@@ -1,5 +1,6 @@
 // The layout scaled by the text height of the screen, and the placement when the dialog is shown.
 #include "dialog_fixture.h"
+#include "vorn/forms/placement.h"
 
 #include <QScreen>
 
@@ -113,7 +114,7 @@ void LayoutTest::centring() {
     QFETCH(QSize, screen);
     QFETCH(QSize, window);
     QFETCH(QPoint, expected);
-    QCOMPARE(forms::TForm::centredOn(screen, window), expected);
+    QCOMPARE(forms::centredOn(screen, window), expected);
 }
 
 void LayoutTest::shownCentred() {
@@ -122,7 +123,7 @@ void LayoutTest::shownCentred() {
     QVERIFY(f.show());
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QRect frame = f.window()->frameGeometry();
-    const QPoint expected = screen.topLeft() + forms::TForm::centredOn(screen.size(), frame.size());
+    const QPoint expected = screen.topLeft() + forms::centredOn(screen.size(), frame.size());
     // A platform that tells its frame only once the window is shown leaves the centring off by at
     // most that frame; under a window manager the end-to-end test checks the exact place.
     const QMargins m = f.window()->windowHandle()->frameMargins();

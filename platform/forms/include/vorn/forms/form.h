@@ -104,8 +104,6 @@ public:
     TControl* focusedControl() const;
     // The controls that take the focus, in tab order.
     std::vector<TWinControl*> tabOrderList() const;
-    // Where the form goes on a screen of the given size: centred, never off its top-left.
-    static QPoint centredOn(QSize screen, QSize window);
     // Multiplies the client size and every control's bounds by m / d.
     void scaleBy(int m, int d);
 

@@ -8,20 +8,16 @@
 namespace vorn::table_test {
 
 TempCurrentDir::TempCurrentDir() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vorn-table-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    std::filesystem::current_path(path_);
+    std::filesystem::current_path(folder_.path());
 }
 
 TempCurrentDir::~TempCurrentDir() {
     std::error_code ec;
     std::filesystem::current_path(previous_, ec);
-    std::filesystem::remove_all(path_, ec);
 }
 
 QByteArray TempCurrentDir::prefix() const {
-    return QByteArray::fromStdString(path_.string()) + '/';
+    return QByteArray::fromStdString(folder_.path().string()) + '/';
 }
 
 PackForTest::PackForTest() {

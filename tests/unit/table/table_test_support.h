@@ -2,6 +2,7 @@
 // test, and a read of a table the way the update dialog reads it.
 #pragma once
 
+#include "temp_folder/temp_folder.h"
 #include "vorn/table/apollotable.h"
 
 #include <QByteArray>
@@ -19,13 +20,14 @@ public:
     ~TempCurrentDir();
     TempCurrentDir(const TempCurrentDir&) = delete;
     TempCurrentDir& operator=(const TempCurrentDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    const std::filesystem::path& path() const { return folder_.path(); }
+    std::filesystem::path operator/(const std::string& name) const { return folder_ / name; }
     // The folder's name as the component sees it, with the separator.
     QByteArray prefix() const;
 
 private:
-    std::filesystem::path previous_, path_;
+    std::filesystem::path previous_;
+    test::TempFolder folder_;
 };
 
 // Runs the pack's initialization, and its finalization at the end (which unloads the engine).

@@ -7,17 +7,6 @@
 
 namespace vorn::xbase_test {
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "xbase-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 Opened open_table(const std::filesystem::path& file) {
     Opened o;
     sde_table* raw = nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "sde61.h"
+#include "temp_folder/temp_folder.h"
 
 #include "xbase_writer/cdx_writer.h"
 #include "xbase_writer/dbf_writer.h"
@@ -14,18 +15,7 @@
 
 namespace vorn::xbase_test {
 
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
+using TempDir = vorn::test::TempFolder;
 
 using TableHandle = std::unique_ptr<sde_table, decltype(&sde_close)>;
 

@@ -1,23 +1,13 @@
 #pragma once
-// A fresh folder for one test, removed with everything in it afterwards, and small file helpers.
+// The shared private folder, and small file helpers.
+#include "temp_folder/temp_folder.h"
+
 #include <filesystem>
 #include <string>
 
 namespace vorn::zip::test {
 
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
+using vorn::test::TempFolder;
 
 void write_file(const std::filesystem::path& file, const std::string& content);
 std::string read_file(const std::filesystem::path& file);

@@ -3,7 +3,7 @@ update folder, "Update file" opens the file dialog there; the bare name `vorn567
 put the archive's full path into the archive box; a target folder typed into its box and Enter unpack
 the archive there, and the run ends with exit code 0.
 
-Run as: xvfb-run -a python3 archive_selection.py build/bin/vornupdate build/bin/dbfwrite
+Run as: python3 archive_selection.py build/bin/vornupdate build/bin/dbfwrite
 """
 import os
 import shutil
@@ -13,45 +13,18 @@ import tempfile
 import time
 import zipfile
 
-from Xlib import X, Xatom, display
+from Xlib import X, display
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from e2e_session import BOX, DIALOG, Session  # noqa: E402
 
 PROGRAM = os.path.abspath(sys.argv[1])
 DBFWRITE = os.path.abspath(sys.argv[2])
 STEP_TIMEOUT = 15
 
 
-def xdotool(*args, check=True):
-    return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=STEP_TIMEOUT,
-                          check=check).stdout.split()
-
-
-def windows(title):
-    return xdotool("search", "--onlyvisible", "--name", f"^{title}$", check=False)
-
-
-def wait_for(what, condition, timeout=STEP_TIMEOUT):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        result = condition()
-        if result:
-            return result
-        time.sleep(0.1)
-    raise AssertionError(f"timed out waiting for {what}")
-
-
-def key(window, *keys):
-    xdotool("windowactivate", "--sync", window, check=False)
-    xdotool("key", "--clearmodifiers", "--delay", "50", *keys)
-
-
-def wm_running():
-    out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True,
-                         text=True).stdout
-    return "window id" in out
-
-
-def clipboard_text():
-    d = display.Display()
+def clipboard_text(name):
+    d = display.Display(name)
     w = d.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
     clipboard, utf8, prop = (d.intern_atom(n) for n in ("CLIPBOARD", "UTF8_STRING", "VORN_TEST"))
     w.convert_selection(clipboard, utf8, prop, X.CurrentTime)
@@ -71,9 +44,9 @@ def clipboard_text():
 def main():
     work = tempfile.mkdtemp(prefix="vorn-e2e-")
     home = os.path.join(work, "home")
+    runtime = os.path.join(work, "runtime")
     os.makedirs(home)
-    env = dict(os.environ, HOME=home, QT_QPA_PLATFORM="xcb")
-    env.pop("XDG_CONFIG_HOME", None)
+    os.makedirs(runtime, mode=0o700)
     updates = os.path.join(work, "update archives")
     os.makedirs(updates)
     archive = os.path.join(updates, "vorn567a.zip")
@@ -83,41 +56,33 @@ def main():
     subprocess.run([DBFWRITE, os.path.join(work, "CONTROL.DBF"), "UPDDIR=" + updates], check=True)
     target = os.path.join(work, "installed vorn")
 
-    runtime = os.path.join(work, "runtime")
-    os.makedirs(runtime, mode=0o700)
-    env["XDG_RUNTIME_DIR"] = runtime
-    # The window manager keeps a log of its own; it goes outside the program's home.
-    wm = subprocess.Popen(["openbox"], env=dict(env, HOME=work), stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL)
-    app = None
+    s = Session(PROGRAM, work, {"HOME": home, "XDG_RUNTIME_DIR": runtime, "QT_QPA_PLATFORM": "xcb",
+                                "XDG_CONFIG_HOME": os.path.join(home, ".config")})
     try:
-        wait_for("the window manager", wm_running)
-        app = subprocess.Popen([PROGRAM], cwd=work, env=env)
-
-        dialog = wait_for("the update dialog", lambda: windows("Unzip update"))[0]
-        assert not windows("VORN Update"), "a box came with the dialog"
+        dialog = s.wait_for(lambda: s.windows(DIALOG), "the update dialog")[0]
+        assert not s.windows(BOX), "a box came with the dialog"
 
         # The focus starts on "Unzip"; two Tabs reach "Update file", and Enter there clicks it.
-        key(dialog, "Tab", "Tab", "Return")
-        box = wait_for("the file dialog", lambda: windows("Open"))[0]
-        xdotool("windowactivate", "--sync", box, check=False)
+        s.key(dialog, "Tab", "Tab", "Return")
+        box = s.wait_for(lambda: s.windows("Open"), "the file dialog")[0]
+        s.run("xdotool", "windowactivate", "--sync", box)
         # The dialog starts in the update folder and adds the default extension.
-        xdotool("type", "--delay", "10", "vorn567a")
-        key(box, "Return")
-        wait_for("the file dialog to close", lambda: not windows("Open"))
-        assert windows("Unzip update"), "the update dialog went away"
-        assert app.poll() is None, "the program ended"
+        s.type("vorn567a")
+        s.key(box, "Return")
+        s.wait_for(lambda: not s.windows("Open"), "the file dialog to close")
+        assert s.windows(DIALOG), "the update dialog went away"
+        assert s.program.poll() is None, "the program ended"
 
         # The focus is back on "Update file"; Tab goes on to the archive box, which selects its text.
-        key(dialog, "Tab", "ctrl+a", "ctrl+c")
-        text = wait_for("the archive box's text on the clipboard", clipboard_text)
+        s.key(dialog, "Tab", "ctrl+a", "ctrl+c")
+        text = s.wait_for(lambda: clipboard_text(s.env["DISPLAY"]), "the archive box's text on the clipboard")
         assert text == archive, f"archive box holds {text!r}, expected {archive!r}"
 
         # Tab on to the target folder box, replace its text, and Enter there runs "Unzip".
-        key(dialog, "Tab", "ctrl+a")
-        xdotool("type", "--delay", "10", target)
-        key(dialog, "Return")
-        code = app.wait(timeout=STEP_TIMEOUT)
+        s.key(dialog, "Tab", "ctrl+a")
+        s.type(target)
+        s.key(dialog, "Return")
+        code = s.exit_code()
         assert code == 0, f"exit code {code}"
         for name, text in (("bin/readme.txt", "VORN 5.67a\n"), ("help/index.txt", "help\n")):
             with open(os.path.join(target, name)) as f:
@@ -126,10 +91,7 @@ def main():
         assert not leftover, f"the run left files behind: {leftover}"
         print("ok")
     finally:
-        for p in (app, wm):
-            if p and p.poll() is None:
-                p.kill()
-                p.wait()
+        s.close()
         shutil.rmtree(work, ignore_errors=True)
 
 

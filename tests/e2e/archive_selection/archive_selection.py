@@ -65,7 +65,7 @@ def main():
         # The focus starts on "Unzip"; two Tabs reach "Update file", and Enter there clicks it.
         s.key(dialog, "Tab", "Tab", "Return")
         box = s.wait_for(lambda: s.windows("Open"), "the file dialog")[0]
-        s.run("xdotool", "windowactivate", "--sync", box)
+        s.activate(box)
         # The dialog starts in the update folder and adds the default extension.
         s.type("vorn567a")
         s.key(box, "Return")

@@ -60,9 +60,19 @@ class Session:
             time.sleep(0.05)
         raise SystemExit("timed out waiting for " + what)
 
+    def activate(self, window):
+        """Makes the window the active one and waits until it is; fails when the window manager
+        does not give it the focus, so that keys never land in another window."""
+        r = subprocess.run(["xdotool", "windowactivate", window], env=self.env, capture_output=True,
+                           text=True, timeout=15)
+        if r.returncode != 0:
+            raise SystemExit("cannot activate window %s: %s" % (window, r.stderr.strip()))
+        self.wait_for(lambda: self.run("xdotool", "getactivewindow").strip() == window,
+                      "window %s to be active" % window)
+
     def key(self, window, *keys):
         """Activates the window, then types the keys."""
-        self.run("xdotool", "windowactivate", "--sync", window)
+        self.activate(window)
         self.run("xdotool", "key", "--clearmodifiers", "--delay", "50", *keys)
 
     def type(self, text):
@@ -71,18 +81,26 @@ class Session:
     def windows(self, title):
         return self.run("xdotool", "search", "--onlyvisible", "--name", "^%s$" % title).split()
 
+    def answer_box(self, box):
+        """Answers the box with Return and waits until it has gone."""
+        self.key(box, "Return")
+        self.wait_for(lambda: box not in self.windows(BOX), "box %s to go" % box)
+
     def dialog(self):
-        """The dialog's window once it is up and active; a box before it is answered with Return."""
+        """The dialog's window once it is up, made active; a box before it is answered with Return.
+        A box comes before the dialog or not at all, so a visible dialog means no box is left."""
         def up():
             if self.program.poll() is not None:
                 raise SystemExit("the program ended early with %s" % self.program.returncode)
-            for box in self.windows(BOX):
-                self.run("xdotool", "windowactivate", "--sync", box, "key", "--clearmodifiers", "Return")
-            found = self.windows(DIALOG)
-            return found and self.run("xdotool", "getactivewindow").strip() == found[0] and found
+            boxes = self.windows(BOX)
+            if boxes:
+                self.answer_box(boxes[0])
+                return None
+            return self.windows(DIALOG)
         found = self.wait_for(up, "the dialog")
         if len(found) != 1:
             raise SystemExit("expected one dialog window, found %d" % len(found))
+        self.activate(found[0])
         return found[0]
 
     def geometry(self, window):

@@ -306,4 +306,4 @@ private slots:
 };
 
 QTEST_MAIN(OpenDialogTest)
-#include "tst_opendialog.moc"
+#include "opendialog_test.moc"

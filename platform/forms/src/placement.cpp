@@ -89,9 +89,10 @@ QMargins expectedFrameMargins(QWidget* window) {
 #ifdef VORN_HAVE_XCB
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         const auto e = requestFrameExtents(window);
-        if (e.size() == 4)
-            return QMargins(static_cast<int>(e[0]), static_cast<int>(e[2]), static_cast<int>(e[1]),
-                            static_cast<int>(e[3]));
+        // The manager counts in device pixels; Qt places the window in logical ones.
+        const qreal ratio = window->devicePixelRatioF();
+        const auto logical = [ratio](uint32_t v) { return qRound(v / ratio); };
+        if (e.size() == 4) return QMargins(logical(e[0]), logical(e[2]), logical(e[1]), logical(e[3]));
     }
 #endif
     // Platforms that know their frame once the native window exists.

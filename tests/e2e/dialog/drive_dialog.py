@@ -48,6 +48,22 @@ def case_appears(s, w):
     return 0
 
 
+def case_appears_scaled(s, w):
+    # Under a scale factor the window manager's frame extents and xwininfo count device pixels,
+    # while the program places its window in logical ones, two device pixels each.
+    ratio = int(CASE_ENV["appears_scaled"]["QT_SCALE_FACTOR"])
+    x, y, width, height = s.geometry(w)
+    text_height(width // ratio, height // ratio)
+    left, right, top, bottom = s.frame_extents(w)
+    whole = (width + left + right, height + top + bottom)
+    expected = tuple(max(0, (SCREEN[i] - whole[i]) // 2) for i in range(2))
+    print("client %dx%d at %d,%d, frame %s" % (width, height, x, y, [left, right, top, bottom]))
+    if abs(x - left - expected[0]) >= ratio or abs(y - top - expected[1]) >= ratio:
+        raise SystemExit("frame at %d,%d, centred would be %d,%d" % (x - left, y - top, *expected))
+    s.run("xdotool", "key", "--clearmodifiers", "Escape")
+    return 0
+
+
 def case_escape(s, w):
     s.run("xdotool", "key", "--clearmodifiers", "Escape")
     return 0
@@ -86,10 +102,14 @@ def case_sigterm(s, w):
     return 0
 
 
+# What a case adds to the program's environment.
+CASE_ENV = {"appears_scaled": {"QT_SCALE_FACTOR": "2"}}
+
+
 def main():
     program, case = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory(prefix="vorn-e2e-") as folder:
-        s = Session(program, folder)
+        s = Session(program, folder, CASE_ENV.get(case))
         try:
             expected = globals()["case_" + case](s, s.dialog())
             code = s.exit_code()

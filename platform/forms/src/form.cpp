@@ -1,6 +1,7 @@
 #include "vorn/forms/form.h"
 
 #include "vorn/forms/application.h"
+#include "vorn/forms/fonts.h"
 #include "vorn/forms/placement.h"
 #include "vorn/forms/reader.h"
 
@@ -33,13 +34,13 @@ std::function<int(const QFont&)> TForm::textHeightOf = [](const QFont& font) {
 };
 
 QFont TForm::defaultFont() {
-    QFont font(QStringLiteral("Sans Serif"));
-    // Nimbus Sans (URW's Helvetica) comes first: its line height leaves the dialog's longest label
-    // inside the scaled client area, where the tighter Arial-metric faces would overrun it.
-    font.setFamilies({QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica"), QStringLiteral("Arial"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Sans Serif")});
-    font.setPointSize(8);
-    return font;
+    return defaultFormFont();
+}
+
+QFont TForm::fittingFont() const {
+    const QFont font = defaultFont();
+    if (isPreferredFace(font)) return font;
+    return largestFitting(font, [this](const QFont& f) { return textFits(f); });
 }
 
 TForm::TForm(TComponent* owner) : TComponent(owner), window_(new FormWindow(this)) {
@@ -122,6 +123,10 @@ void TForm::setVisible(bool v) {
 void TForm::readDescription() {
     const QString key = plainClassName(*metaObject()).toUpper();
     const auto objects = readComponentResource(this, key);
+    const QFont font = fittingFont();
+    window_->setFont(font);
+    // The first form's font is the application's, so that its boxes and the file dialog show it too.
+    if (!Application || !Application->mainForm()) QApplication::setFont(font);
     if (scaled_) {
         const int h = textHeightOf(window_->font());
         if (h != textHeight_) scaleBy(h, textHeight_);

@@ -129,6 +129,7 @@ void ApplicationTest::boxAnsweredNormally() {
     QCOMPARE(answerer.seen[0].title, QStringLiteral("VORN Update"));
     QCOMPARE(answerer.seen[0].text, QStringLiteral("Error - no files in the Zip file"));
     QCOMPARE(answerer.seen[0].icon, int(QMessageBox::NoIcon));
+    QVERIFY2(!answerer.seen[0].buttonIcons, "a plain text button, without the style's icon");
     QVERIFY(!forms::Application->terminated());
 }
 

@@ -21,13 +21,16 @@ BoxAnswerer::BoxAnswerer() {
 void BoxAnswerer::answer() {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible()) return;
+    bool buttonIcons = false;
+    for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
+        buttonIcons |= !b->icon().isNull();
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        seen.push_back({box->windowTitle(), box->text(), box->icon()});
+        seen.push_back({box->windowTitle(), box->text(), box->icon(), buttonIcons});
         if (QAbstractButton* ok = box->defaultButton()) ok->click();
         return;
     }
     if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-        seen.push_back({dialog->windowTitle(), QString(), 0});
+        seen.push_back({dialog->windowTitle(), QString(), 0, buttonIcons});
         dialog->reject();
     }
 }

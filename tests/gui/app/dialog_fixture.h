@@ -18,6 +18,7 @@ namespace dialogtest {
 struct SeenBox {
     QString title, text;
     int icon = 0; // QMessageBox::Icon, 0 for other dialogs
+    bool buttonIcons = false; // whether any of its buttons shows an icon beside its text
 };
 
 // Closes every modal box that comes up while it is on: a message box by its default button, any

@@ -108,8 +108,14 @@ public:
     void scaleBy(int m, int d);
 
     // The platform's default font for forms: 8 points of a sans-serif face with the metrics of the
-    // classic dialog font, whose height in pixels follows the screen's density.
+    // classic dialog font, whose height in pixels follows the screen's density (fonts.h).
     static QFont defaultFont();
+    // Whether every label, with `font` and the layout scaled by its text height, lies inside the
+    // client area clear of the other controls, and every button's caption inside its button.
+    bool textFits(const QFont& font) const;
+    // The font the form shows: the default one, or, when its face is none of the preferred ones, that
+    // face at the largest size not above 8 points at which the text fits.
+    QFont fittingFont() const;
     // The text height the layout is scaled against; replaceable for tests of other screens.
     static std::function<int(const QFont&)> textHeightOf;
 

@@ -26,10 +26,10 @@ QString systemSansFace() {
     QFont generic(QStringLiteral("Sans Serif"));
     generic.setStyleHint(QFont::SansSerif);
     const QFontInfo info(generic);
-    if (!info.fixedPitch()) return info.family();
+    if (!info.fixedPitch()) return faceName(generic);
     for (const QString& face : commonSansFaces)
         if (QFontDatabase::hasFamily(face)) return face;
-    return info.family();
+    return faceName(generic);
 }
 
 } // namespace
@@ -54,8 +54,14 @@ QFont defaultFormFont() {
     return font;
 }
 
+QString faceName(const QFont& font) {
+    QString family = QFontInfo(font).family();
+    if (family.endsWith(QLatin1Char(']'))) family = family.left(family.lastIndexOf(QLatin1String(" [")));
+    return family;
+}
+
 bool isPreferredFace(const QFont& font) {
-    return preferredFaces().contains(QFontInfo(font).family(), Qt::CaseInsensitive);
+    return preferredFaces().contains(faceName(font), Qt::CaseInsensitive);
 }
 
 QFont largestFitting(QFont font, const std::function<bool(const QFont&)>& fits) {

@@ -2,16 +2,22 @@
 
 #include "qelUtils.h"
 
+#include "vorn/forms/fonts.h"
 #include "vorn/forms/units.h"
 #include "vorn/rtl/halt.h"
 #include "vorn/table/apollotable.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace dialogtest {
+
+QString faceOf(const QFont& font) {
+    return vorn::forms::faceName(font);
+}
 
 BoxAnswerer::BoxAnswerer() {
     timer_.setInterval(5);
@@ -22,15 +28,15 @@ void BoxAnswerer::answer() {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible()) return;
     bool buttonIcons = false;
-    for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
+    for (QPushButton* b : modal->findChildren<QPushButton*>())
         buttonIcons |= !b->icon().isNull();
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        seen.push_back({box->windowTitle(), box->text(), box->icon(), buttonIcons});
+        seen.push_back({box->windowTitle(), box->text(), box->icon(), buttonIcons, dialogtest::faceOf(box->font())});
         if (QAbstractButton* ok = box->defaultButton()) ok->click();
         return;
     }
     if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-        seen.push_back({dialog->windowTitle(), QString(), 0, buttonIcons});
+        seen.push_back({dialog->windowTitle(), QString(), 0, buttonIcons, dialogtest::faceOf(dialog->font())});
         dialog->reject();
     }
 }

@@ -14,11 +14,15 @@
 
 namespace dialogtest {
 
+// The family a font resolves to, without the foundry fontconfig may add in brackets.
+QString faceOf(const QFont& font);
+
 // A modal box seen by the answerer.
 struct SeenBox {
     QString title, text;
     int icon = 0; // QMessageBox::Icon, 0 for other dialogs
-    bool buttonIcons = false; // whether any of its buttons shows an icon beside its text
+    bool buttonIcons = false; // whether any of its push buttons shows an icon beside its text
+    QString face;             // the font family its text is shown in
 };
 
 // Closes every modal box that comes up while it is on: a message box by its default button, any

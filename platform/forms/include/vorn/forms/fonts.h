@@ -11,6 +11,9 @@ namespace vorn::forms {
 const QStringList& preferredFaces();
 // 8 points of the first preferred face that is installed, else of the system's sans-serif face.
 QFont defaultFormFont();
+// The family `font` resolves to, without the foundry that fontconfig adds in brackets when two
+// foundries offer the family.
+QString faceName(const QFont& font);
 // Whether the face `font` resolves to is one of the preferred ones.
 bool isPreferredFace(const QFont& font);
 // `font` at the largest point size not above 8 (in quarter points, down to 4) for which `fits`

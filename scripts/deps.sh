@@ -1,14 +1,25 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the program and the tests need, when any is missing.
+# Installs the Debian packages that are missing, in two sets:
+#   scripts/deps.sh run    what building and running the program needs
+#   scripts/deps.sh test   that and what the tests, fuzzers and benchmarks add (the default)
 set -euo pipefail
-packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libzip-dev zlib1g-dev
-  libgtest-dev googletest
-  fonts-urw-base35 xvfb xauth xdotool x11-utils openbox wmctrl
-  zip unzip p7zip-full python3 python3-xlib
-  libssl-dev
+run_packages=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libzip-dev zlib1g-dev libssl-dev
+  fonts-urw-base35 python3
 )
+test_packages=(
+  clang libclang-rt-14-dev
+  libgtest-dev googletest
+  xvfb xauth xdotool x11-utils openbox wmctrl
+  fonts-dejavu-core fonts-liberation2
+  zip unzip p7zip-full python3-xlib
+)
+case "${1:-test}" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -14,4 +14,3 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
     z.writestr("bin/vorn.cfg", "version=5.67a\n")
     z.writestr("help/index.txt", "See the release notes.\n")
 PY
-echo "Demonstration installation in $out"

@@ -4,7 +4,8 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$top"
-scripts/deps.sh
-scripts/build.sh
+scripts/deps.sh test
+# Tests and benchmarks on, also in a build folder that scripts/run.sh made for the program alone.
+scripts/build.sh -DVORN_TESTS=ON -DVORN_BENCH=ON
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 600
 scripts/fuzz.sh "${VORN_FUZZ_SECONDS:-60}"

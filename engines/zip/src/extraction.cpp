@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <new>
 #include <optional>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -43,6 +44,14 @@ bool is_password_problem(int32_t code) {
     return code == DZ_ENTRY_WRONG_PASSWORD || code == DZ_ENTRY_CHECK_FAILED || code == DZ_ENTRY_BAD_DATA;
 }
 
+// A folder by its identity; of this file's own type, so that the set of them stays hidden in the
+// library like everything else.
+struct FolderId {
+    dev_t dev;
+    ino_t ino;
+    auto operator<=>(const FolderId&) const = default;
+};
+
 struct Outcome {
     int32_t code = 0; // 0, a DZ_ENTRY_* reason, DZ_ERR_ABORTED or DZ_ERR_NO_MEMORY
     std::string text;
@@ -60,6 +69,7 @@ public:
 private:
     int32_t fail_whole(int32_t code, std::string detail);
     bool report_progress(int32_t kind);
+    void sweep_folder(int folder_fd);
     void report_problem(int32_t code, const std::string& text);
     Outcome extract_entry(zip_uint64_t index);
     Outcome extract_file(zip_uint64_t index, const zip_stat_t& stat, int folder_fd, const std::string& leaf,
@@ -75,6 +85,7 @@ private:
     std::vector<uint8_t> buffer_;
     std::string known_password_;
     bool passwords_cancelled_ = false;
+    std::set<FolderId> swept_folders_;
 
     // Progress state.
     std::string name_;
@@ -102,6 +113,14 @@ bool Extraction::report_progress(int32_t kind) {
         if (request_.progress(request_.context, &p) != 0) abort_.request();
     }
     return !abort_.requested();
+}
+
+// Clears what an interrupted extraction left in a folder, once per folder, before the first file of
+// this extraction goes into it.
+void Extraction::sweep_folder(int folder_fd) {
+    struct stat st;
+    if (::fstat(folder_fd, &st) != 0 || !swept_folders_.insert({st.st_dev, st.st_ino}).second) return;
+    remove_leftover_files(folder_fd);
 }
 
 void Extraction::report_problem(int32_t code, const std::string& text) {
@@ -191,6 +210,7 @@ Outcome Extraction::extract_entry(zip_uint64_t index) {
     int folder_fd = tree_->open_folder(path->folders, error);
     if (folder_fd < 0) return {DZ_ENTRY_BAD_PATH, error};
     if (path->is_folder) return {};
+    sweep_folder(folder_fd);
     return extract_file(index, stat, folder_fd, path->leaf, attrs);
 }
 

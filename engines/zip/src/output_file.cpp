@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,12 +15,15 @@
 namespace vorn::zip {
 
 namespace {
+
+constexpr int kNameAttempts = 100;
+
 std::string system_error(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
 }
 
 // A short name that never collides with an entry's own: a leading dot and a fixed suffix, random in
-// between. O_EXCL settles the rest.
+// between. O_EXCL (or linkat's refusal of an existing name) settles the rest.
 std::string temp_name_candidate() {
     static std::atomic<uint64_t> counter{0};
     uint64_t random = 0;
@@ -29,25 +34,78 @@ std::string temp_name_candidate() {
     std::snprintf(name, sizeof name, ".dz%016llx.tmp", static_cast<unsigned long long>(random));
     return name;
 }
+
+// The mode a file created with 0666 gets under the process's umask, read from /proc, since umask()
+// cannot be read without setting it, which would race with other threads.
+mode_t umasked_file_mode() {
+    mode_t mask = 022;
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status)) {
+            unsigned value = 0;
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                mask = mode_t(value) & 0777;
+                break;
+            }
+        }
+        std::fclose(status);
+    }
+    return mode_t(0666) & ~mask;
+}
+
+bool unnamed_files_refused(int error) {
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
 } // namespace
+
+bool is_temporary_name(const char* name) {
+    if (std::strlen(name) != 23 || std::strncmp(name, ".dz", 3) != 0 || std::strcmp(name + 19, ".tmp") != 0)
+        return false;
+    for (int i = 3; i < 19; ++i)
+        if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f'))) return false;
+    return true;
+}
 
 bool OutputFile::create(int folder_fd, std::string leaf, std::string& error_text) {
     discard();
     folder_fd_ = folder_fd;
     leaf_ = std::move(leaf);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = temp_name_candidate();
-        int fd =
-            ::openat(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            fd_.reset(fd);
-            temp_name_ = std::move(name);
-            return true;
+
+    // The unnamed file is made as any new file would be, so that the kernel applies the umask or the
+    // folder's default ACL; that mode is kept for commit() and the file is private until then.
+    int fd = ::openat(folder_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || ::fchmod(fd, 0600) != 0) {
+            error_text = system_error("cannot create a temporary file");
+            ::close(fd);
+            return false;
         }
-        if (errno != EEXIST) break;
+        natural_mode_ = st.st_mode & 07777;
+    } else if (!unnamed_files_refused(errno)) {
+        error_text = system_error("cannot create a temporary file");
+        return false;
+    } else {
+        for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
+            std::string name = temp_name_candidate();
+            fd = ::openat(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd >= 0)
+                temp_name_ = std::move(name);
+            else if (errno != EEXIST)
+                break;
+        }
+        if (fd < 0) {
+            error_text = system_error("cannot create a temporary file");
+            return false;
+        }
+        natural_mode_ = umasked_file_mode();
     }
-    error_text = system_error("cannot create a temporary file");
-    return false;
+    fd_.reset(fd);
+    // Held until the file is closed, so that remove_leftover_files() in another extraction leaves a
+    // named file alone while it is being written.
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
+    return true;
 }
 
 bool OutputFile::write(const void* data, size_t size, std::string& error_text) {
@@ -67,16 +125,39 @@ bool OutputFile::write(const void* data, size_t size, std::string& error_text) {
     return true;
 }
 
-bool OutputFile::commit(std::optional<mode_t> mode, std::optional<time_t> mtime, std::string& error_text) {
-    if (mode && ::fchmod(fd_.get(), *mode) != 0) {
-        error_text = system_error("cannot set permissions");
-        discard();
-        return false;
+bool OutputFile::link_temporary_name(std::string& error_text) {
+    char proc_path[64];
+    std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd_.get());
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        std::string name = temp_name_candidate();
+        int rc = ::linkat(AT_FDCWD, proc_path, folder_fd_, name.c_str(), AT_SYMLINK_FOLLOW);
+        if (rc != 0 && errno == ENOENT) // no /proc: the direct form, which needs CAP_DAC_READ_SEARCH
+            rc = ::linkat(fd_.get(), "", folder_fd_, name.c_str(), AT_EMPTY_PATH);
+        if (rc == 0) {
+            temp_name_ = std::move(name);
+            return true;
+        }
+        if (errno != EEXIST) break;
     }
+    error_text = system_error("cannot name the file");
+    return false;
+}
+
+bool OutputFile::commit(std::optional<mode_t> mode, std::optional<time_t> mtime, std::string& error_text) {
     if (mtime) {
         timespec times[2] = {{0, UTIME_OMIT}, {*mtime, 0}};
         // A time the file system cannot hold is not worth losing the file over.
         (void)::futimens(fd_.get(), times);
+    }
+    if (temp_name_.empty() && !link_temporary_name(error_text)) {
+        discard();
+        return false;
+    }
+    // The mode comes last, so that the file is readable by others only once it is complete.
+    if (::fchmod(fd_.get(), mode ? *mode : natural_mode_) != 0) {
+        error_text = system_error("cannot set permissions");
+        discard();
+        return false;
     }
     // close() is where some file systems report a failed write.
     if (::close(fd_.release()) != 0) {
@@ -101,6 +182,35 @@ void OutputFile::discard() {
         ::unlinkat(folder_fd_, temp_name_.c_str(), 0);
         temp_name_.clear();
     }
+}
+
+int remove_leftover_files(int folder_fd) {
+    int dir_fd = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) return 0;
+    DIR* dir = ::fdopendir(dir_fd);
+    if (dir == nullptr) {
+        ::close(dir_fd);
+        return 0;
+    }
+    int removed = 0;
+    uid_t me = ::geteuid();
+    while (dirent* e = ::readdir(dir)) {
+        if (e->d_type != DT_REG && e->d_type != DT_UNKNOWN) continue;
+        if (!is_temporary_name(e->d_name)) continue;
+        UniqueFd fd(::openat(folder_fd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!fd) continue;
+        struct stat st {};
+        if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != me) continue;
+        // A file another extraction is writing is locked by it; a killed one's lock died with it.
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+        struct stat named {};
+        if (::fstatat(folder_fd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_ino != st.st_ino ||
+            named.st_dev != st.st_dev)
+            continue;
+        if (::unlinkat(folder_fd, e->d_name, 0) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 } // namespace vorn::zip

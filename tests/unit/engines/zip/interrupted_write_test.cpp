@@ -1,13 +1,17 @@
-// A write that fails half way (a full disk, simulated by a file size limit) leaves the old file as it
-// was and no temporary file behind.
+// An extraction cut short, by a full disk or by a kill, leaves every file it had not finished as it
+// was and no temporary file behind, once the next extraction has run.
 #include "archive_maker.h"
 #include "engine_library.h"
+#include "unique_fd.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +50,149 @@ TEST(InterruptedWriteTest, FullDiskKeepsTheOldFile) {
     EXPECT_EQ(read_file(out / "small.txt"), "small");
     EXPECT_EQ(read_file(out / "after.txt"), "after");
     EXPECT_EQ(count_temporary_files(out), 0);
+}
+
+// Names in a folder, without the folder's own entries "." and "..".
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(InterruptedWriteTest, KillInTheMiddleOfALargeEntry) {
+    TempFolder tmp;
+    fs::path archive = tmp / "a.zip", out = tmp / "out";
+    ASSERT_EQ(run_shell("python3 -c \"import sys, zipfile\n"
+                        "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                        "    z.writestr('done.txt', 'new done')\n"
+                        "    z.writestr('data/big.bin', bytes(200 << 20))\n"
+                        "    z.writestr('data/later.txt', 'new later')\n\" '" +
+                        archive.string() + "'"),
+              0);
+    write_file(out / "done.txt", "old done");
+    write_file(out / "data/big.bin", "old big");
+    write_file(out / "data/later.txt", "old later");
+    write_file(out / "data/keep.txt", "keep");
+    EngineLibrary::shared();
+
+    int reached[2], hold[2];
+    ASSERT_EQ(::pipe(reached), 0);
+    ASSERT_EQ(::pipe(hold), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(reached[0]);
+        ::close(hold[1]);
+        UnzRun run;
+        run.archive = archive;
+        run.base_dir = out.string();
+        run.stop_when = [&](const DZ_Progress& p) {
+            if (p.kind == DZ_PROGRESS_DATA && p.entry_number == 2 && p.entry_done >= (16u << 20)) {
+                char byte = 1;
+                (void)!::write(reached[1], &byte, 1);
+                (void)!::read(hold[0], &byte, 1); // until killed
+            }
+            return 0;
+        };
+        run.go();
+        ::_exit(1);
+    }
+    ::close(reached[1]);
+    ::close(hold[0]);
+    char byte = 0;
+    ASSERT_EQ(::read(reached[0], &byte, 1), 1) << "the child ended before the large entry";
+    // In the middle of the entry: what is written so far carries no name.
+    EXPECT_EQ(names_in(out / "data"), (std::vector<std::string>{"big.bin", "keep.txt", "later.txt"}));
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ::close(reached[0]);
+    ::close(hold[1]);
+
+    EXPECT_EQ(read_file(out / "done.txt"), "new done");
+    EXPECT_EQ(read_file(out / "data/big.bin"), "old big");
+    EXPECT_EQ(read_file(out / "data/later.txt"), "old later");
+    EXPECT_EQ(read_file(out / "data/keep.txt"), "keep");
+    EXPECT_EQ(count_temporary_files(out), 0);
+
+    UnzRun again;
+    again.archive = archive;
+    again.base_dir = out.string();
+    EXPECT_EQ(again.go().rc, DZ_OK);
+    EXPECT_EQ(fs::file_size(out / "data/big.bin"), 200u << 20);
+    EXPECT_EQ(read_file(out / "data/later.txt"), "new later");
+    EXPECT_EQ(count_temporary_files(out), 0);
+}
+
+// Files a killed extraction may leave where the file system has no unnamed files, and look-alikes
+// that are not the engine's: the next extraction into the folder removes only the former.
+TEST(InterruptedWriteTest, TheNextExtractionRemovesOnlyItsOwnLeftovers) {
+    TempFolder tmp;
+    fs::path archive = tmp / "a.zip", out = tmp / "out";
+    make_archive(archive, {file("sub/new.txt", "new"), file("top.txt", "top")});
+    write_file(out / "sub/.dz0123456789abcdef.tmp", "killed");
+    write_file(out / ".dzfedcba9876543210.tmp", "killed too");
+    write_file(tmp / "elsewhere.txt", "precious");
+    const std::vector<std::string> kept{
+        ".dz0123456789ABCDEF.tmp",  // upper case: not a name the engine makes
+        ".dz0123456789abcde.tmp",   // one digit short
+        ".dz0123456789abcdef.tmp~", // something else's backup
+        "dz0123456789abcdef.tmp",   // no dot
+        ".dz1111111111111111.tmp",  // a link with the name: left alone, its target too
+        ".dz2222222222222222.tmp",  // a folder with the name
+        ".dz3333333333333333.tmp",  // held open and locked by a running extraction
+    };
+    for (size_t i = 0; i < 4; ++i)
+        write_file(out / "sub" / kept[i], "not ours");
+    fs::create_symlink(tmp / "elsewhere.txt", out / "sub" / kept[4]);
+    fs::create_directory(out / "sub" / kept[5]);
+    // A running extraction's named temporary file, as where unnamed files are refused.
+    UniqueFd running(::open((out / "sub" / kept[6]).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    ASSERT_TRUE(running);
+    ASSERT_EQ(::flock(running.get(), LOCK_EX), 0);
+    std::vector<std::string> owned_by_other;
+    if (::geteuid() == 0) {
+        write_file(out / "sub/.dz4444444444444444.tmp", "another user's");
+        ASSERT_EQ(::chown((out / "sub/.dz4444444444444444.tmp").c_str(), 65534, 65534), 0);
+        owned_by_other.push_back(".dz4444444444444444.tmp");
+    }
+
+    UnzRun run;
+    run.archive = archive;
+    run.base_dir = out.string();
+    EXPECT_EQ(run.go().rc, DZ_OK);
+
+    std::vector<std::string> expected{"new.txt"};
+    expected.insert(expected.end(), kept.begin(), kept.end());
+    expected.insert(expected.end(), owned_by_other.begin(), owned_by_other.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names_in(out / "sub"), expected);
+    EXPECT_EQ(names_in(out), (std::vector<std::string>{"sub", "top.txt"}));
+    EXPECT_EQ(read_file(tmp / "elsewhere.txt"), "precious");
+}
+
+TEST(InterruptedWriteTest, TheFinalModeIsTheStoredOneOrTheUmasks) {
+    TempFolder tmp;
+    fs::path out = tmp / "out";
+    Entry shared = file("shared.txt", "s");
+    shared.unix_mode = 0644;
+    make_archive(tmp / "a.zip", {shared, file("plain.txt", "p")});
+    fs::create_directories(out);
+    mode_t old_mask = ::umask(027);
+    UnzRun run;
+    run.archive = tmp / "a.zip";
+    run.base_dir = out.string();
+    run.go();
+    ::umask(old_mask);
+    EXPECT_EQ(run.rc, DZ_OK);
+    struct stat st {};
+    ASSERT_EQ(::stat((out / "shared.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    ASSERT_EQ(::stat((out / "plain.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << "a file without a stored mode gets the umask's";
 }
 
 } // namespace

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace vorn::zip::test {
 namespace {
 
@@ -111,6 +115,37 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"base_missing", Damage::base_missing, DZ_ERR_BASE_DIR},
                     FailureCase{"base_is_file", Damage::base_is_file, DZ_ERR_BASE_DIR}),
     [](const auto& info) { return std::string(info.param.label); });
+
+} // namespace
+} // namespace vorn::zip::test
+
+namespace vorn::zip::test {
+namespace {
+
+// A FIFO named as the archive (or swapped in for it) is refused at once, not waited on for a writer.
+// Run in a child with an alarm, so that a regression fails instead of hanging the suite.
+TEST(ArchiveFifoTest, RefusedWithoutBlocking) {
+    TempFolder tmp;
+    fs::path fifo = tmp / "a.zip", out = tmp / "out";
+    fs::create_directories(out);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EngineLibrary::shared();
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(60);
+        UnzRun run;
+        run.archive = fifo;
+        run.base_dir = out.string();
+        run.go();
+        ::_exit(run.rc == DZ_ERR_OPEN && std::string(run.result.detail) == "not a file" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the extraction blocked on the FIFO";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(fs::is_empty(out));
+}
 
 } // namespace
 } // namespace vorn::zip::test

@@ -11,9 +11,12 @@
  *
  * Conventions:
  * - Every function except sde_version, sde_result_text and sde_close returns an sde_result.
- * - Structs that the engine fills start with `uint32_t size`: the caller sets it to sizeof(struct)
- *   before the call. A size smaller than the struct of this version is refused with
- *   SDE_ERR_ARGUMENT; with a larger size the engine fills the part it knows and leaves the rest.
+ * - Every struct starts with `uint32_t size`, which the caller sets to sizeof the struct it was
+ *   compiled with. The engine reads and writes only the bytes that size covers: fields past it read
+ *   as zero/NULL and are left unwritten, so a caller built against an older header, whose structs end
+ *   earlier, keeps working; of a larger struct it uses the part it knows and leaves the rest alone.
+ *   A size too small for what a call cannot do without is refused with SDE_ERR_ARGUMENT: a struct
+ *   smaller than its size field.
  * - Strings are NUL-terminated bytes, passed through without any character set conversion.
  * - A table handle may be used by one thread at a time; different handles are independent.
  * - Nothing the engine hands out needs to be freed by the caller except the handle (sde_close).
@@ -23,6 +26,8 @@
 
 #include <stdint.h>
 
+/* Marks the entry points; the library is built with SDE61_BUILDING and hidden visibility, so these
+ * are the only symbols it exports. */
 #if defined(SDE61_BUILDING)
 #define SDE61_API __attribute__((visibility("default")))
 #else

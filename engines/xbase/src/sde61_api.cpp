@@ -15,11 +15,18 @@ struct sde_table {
 
 namespace {
 
-// Copies `value` into a caller's struct whose first member is its size; false when it is too small.
+// A caller's struct that can take at least its size field.
+template <typename T> bool sized(const T* out) {
+    return out && out->size >= sizeof(out->size);
+}
+
+// Copies `value` into a caller's struct whose first member is its size, as far as that size goes: an
+// older, shorter struct gets the fields it has, a newer, longer one keeps what follows ours. The
+// caller's size stays. False when the struct cannot even take its size.
 template <typename T> bool fill_sized(T* out, const T& value) {
-    if (!out || out->size < sizeof(T)) return false;
+    if (!sized(out)) return false;
     uint32_t caller_size = out->size;
-    std::memcpy(out, &value, sizeof(T));
+    std::memcpy(out, &value, std::min<size_t>(caller_size, sizeof(T)));
     out->size = caller_size;
     return true;
 }
@@ -108,7 +115,7 @@ SDE61_API sde_result sde_get_table_info(const sde_table* table, sde_table_info* 
 }
 
 SDE61_API sde_result sde_get_field_info(const sde_table* table, uint32_t index, sde_field_info* info) {
-    if (!table || !info || info->size < sizeof(sde_field_info)) return SDE_ERR_ARGUMENT;
+    if (!table || !sized(info)) return SDE_ERR_ARGUMENT;
     const auto& fields = table->table->header().fields;
     if (index >= fields.size()) return SDE_ERR_RANGE;
     const auto& f = fields[index];
@@ -124,7 +131,7 @@ SDE61_API sde_result sde_get_field_info(const sde_table* table, uint32_t index, 
 }
 
 SDE61_API sde_result sde_first(sde_table* table, sde_record_info* record) {
-    if (!table || (record && record->size < sizeof(sde_record_info))) return SDE_ERR_ARGUMENT;
+    if (!table || (record && !sized(record))) return SDE_ERR_ARGUMENT;
     auto& t = *table->table;
     bool present = t.move_first();
     if (record) {
@@ -170,7 +177,7 @@ SDE61_API sde_result sde_get_field_text(const sde_table* table, uint32_t index, 
 }
 
 SDE61_API sde_result sde_get_tag_info(const sde_table* table, uint32_t index, sde_tag_info* info) {
-    if (!table || !info || info->size < sizeof(sde_tag_info)) return SDE_ERR_ARGUMENT;
+    if (!table || !sized(info)) return SDE_ERR_ARGUMENT;
     const auto& tags = table->table->tags();
     if (index >= tags.size()) return SDE_ERR_RANGE;
     const auto& tag = tags[index];

@@ -12,9 +12,12 @@
  *   DZ_Path         the file name the library was loaded from, for diagnostics only
  *
  * Conventions
- * - Every struct starts with its own size in bytes; the caller sets it to sizeof the struct it was
- *   compiled with. The library reads only the fields that size covers and treats missing trailing
- *   fields as zero/NULL, so a caller built against an older header keeps working.
+ * - Every struct starts with `uint32_t size`, which the caller sets to sizeof the struct it was
+ *   compiled with. The library reads and writes only the bytes that size covers: fields past it read
+ *   as zero/NULL and are left unwritten, so a caller built against an older header, whose structs end
+ *   earlier, keeps working; of a larger struct it uses the part it knows and leaves the rest alone.
+ *   A size too small for what a call cannot do without is refused with DZ_ERR_ARGS: a request that
+ *   ends before its archive name, a result smaller than its size field.
  * - Names of files and folders are bytes, passed as NUL-terminated strings without conversion.
  *   Entry names handed back are UTF-8.
  * - The library never calls back after the entry point that took the callback has returned, and it
@@ -28,6 +31,14 @@
 
 #include <stddef.h>
 #include <stdint.h>
+
+/* Marks the entry points; the library is built with DZ_BUILDING and hidden visibility, so these are
+ * the only symbols it exports. */
+#if defined(DZ_BUILDING)
+#define DZ_API __attribute__((visibility("default")))
+#else
+#define DZ_API
+#endif
 
 #ifdef __cplusplus
 extern "C" {
@@ -158,28 +169,29 @@ typedef struct DZ_UnzResult {
  * - Nothing is written outside the base folder: unsafe names and folders on the path that are links
  *   are refused per entry. No symbolic link is created: a link entry becomes a file holding its text.
  * - Returns DZ_OK, DZ_ENTRIES_FAILED, DZ_ERR_ABORTED, or a failure of the whole extraction (nothing
- *   extracted). result may be NULL; when given it is filled in whatever the outcome.
+ *   extracted). result may be NULL; when given it is filled in whatever the outcome, also when the
+ *   call is refused for a short request.
  * - The request and every string it points to must stay valid until the call returns; the library
  *   copies nothing it needs later. */
-int32_t DZ_UnzExec(const DZ_UnzRequest* request, DZ_UnzResult* result);
+DZ_API int32_t DZ_UnzExec(const DZ_UnzRequest* request, DZ_UnzResult* result);
 
 /* The library never writes archives: always returns DZ_ERR_UNSUPPORTED. request is not read. */
-int32_t DZ_ZipExec(const void* request);
+DZ_API int32_t DZ_ZipExec(const void* request);
 
 /* The interface version: DZ_INTERFACE_VERSION. Callers refuse a library outside the range they know. */
-int32_t DZ_Version(void);
+DZ_API int32_t DZ_Version(void);
 
 /* The library's build number (interface version * 10000 + revision); for diagnostics only. */
-int32_t DZ_PrivVersion(void);
+DZ_API int32_t DZ_PrivVersion(void);
 
 /* Asks the running DZ_UnzExec whose request has this context to stop at its next progress point.
  * Safe from any thread and from inside a callback. Returns DZ_OK when one was found, else
  * DZ_ERR_NOT_RUNNING. A NULL context matches an extraction whose context is NULL. */
-int32_t DZ_Abort(void* context);
+DZ_API int32_t DZ_Abort(void* context);
 
 /* The file name the library was loaded from; a static string that lives as long as the library is
  * loaded. "" when it cannot be found out. */
-const char* DZ_Path(void);
+DZ_API const char* DZ_Path(void);
 
 /* ---- Entry point types, for dlsym ------------------------------------------------------------- */
 

@@ -9,13 +9,11 @@
 #include <new>
 #include <string>
 
-#define DZ_EXPORT extern "C" __attribute__((visibility("default")))
-
 namespace {
 constexpr int32_t kRevision = 1;
 }
 
-DZ_EXPORT int32_t DZ_UnzExec(const DZ_UnzRequest* request, DZ_UnzResult* result) {
+DZ_API int32_t DZ_UnzExec(const DZ_UnzRequest* request, DZ_UnzResult* result) {
     try {
         return vorn::zip::extract(request, result);
     } catch (const std::bad_alloc&) {
@@ -25,19 +23,19 @@ DZ_EXPORT int32_t DZ_UnzExec(const DZ_UnzRequest* request, DZ_UnzResult* result)
     }
 }
 
-DZ_EXPORT int32_t DZ_ZipExec(const void*) {
+DZ_API int32_t DZ_ZipExec(const void*) {
     return DZ_ERR_UNSUPPORTED;
 }
 
-DZ_EXPORT int32_t DZ_Version(void) {
+DZ_API int32_t DZ_Version(void) {
     return DZ_INTERFACE_VERSION;
 }
 
-DZ_EXPORT int32_t DZ_PrivVersion(void) {
+DZ_API int32_t DZ_PrivVersion(void) {
     return DZ_INTERFACE_VERSION * 10000 + kRevision;
 }
 
-DZ_EXPORT int32_t DZ_Abort(void* context) {
+DZ_API int32_t DZ_Abort(void* context) {
     try {
         return vorn::zip::request_abort(context) ? DZ_OK : DZ_ERR_NOT_RUNNING;
     } catch (...) {
@@ -45,7 +43,7 @@ DZ_EXPORT int32_t DZ_Abort(void* context) {
     }
 }
 
-DZ_EXPORT const char* DZ_Path(void) {
+DZ_API const char* DZ_Path(void) {
     // Found once; the library's own address tells the loader which file it came from.
     static const std::string path = [] {
         Dl_info info{};

@@ -304,6 +304,7 @@ int32_t extract(const DZ_UnzRequest* given_request, DZ_UnzResult* given_result) 
     DZ_UnzResult result{};
     result.size = sizeof result;
     int32_t rc;
+    if (given_result && given_result->size < sizeof(uint32_t)) return DZ_ERR_ARGS;
     if (given_request == nullptr || given_request->size < offsetof(DZ_UnzRequest, base_dir)) {
         std::snprintf(result.detail, sizeof result.detail, "no request, or its size is too small");
         rc = DZ_ERR_ARGS;
@@ -317,7 +318,7 @@ int32_t extract(const DZ_UnzRequest* given_request, DZ_UnzResult* given_result) 
             rc = DZ_ERR_NO_MEMORY;
         }
     }
-    if (given_result && given_result->size >= sizeof(uint32_t)) {
+    if (given_result) {
         uint32_t size = std::min<uint32_t>(given_result->size, sizeof result);
         result.size = given_result->size;
         std::memcpy(given_result, &result, size);

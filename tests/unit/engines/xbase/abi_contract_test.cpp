@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstring>
 #include <set>
 
 namespace vorn::xbase_test {
@@ -32,27 +36,64 @@ TEST_F(AbiContract, OpenRefusesMissingArgumentsAndUnknownFlags) {
     sde_close(nullptr);
 }
 
-TEST_F(AbiContract, StructsMustCarryTheirSize) {
-    sde_table_info info{};
-    info.size = sizeof info - 4;
-    EXPECT_EQ(sde_get_table_info(table(), &info), SDE_ERR_ARGUMENT);
+// A caller's struct as a caller built against an older or a newer header would pass it: `size` bytes
+// of the struct, then guard bytes that the engine must leave alone.
+template <typename T> struct Sized {
+    explicit Sized(uint32_t size) {
+        std::memset(&bytes, 0xEE, sizeof bytes);
+        std::memcpy(&bytes, &size, sizeof size);
+    }
+    T* get() { return reinterpret_cast<T*>(&bytes); }
+    // Whether every byte from `from` on still holds the guard.
+    bool untouchedFrom(size_t from) const {
+        return std::all_of(bytes.begin() + from, bytes.end(), [](uint8_t b) { return b == 0xEE; });
+    }
+    alignas(T) std::array<uint8_t, sizeof(T) + 16> bytes;
+};
+
+TEST_F(AbiContract, StructsAreReadAndWrittenOnlyAsFarAsTheirSize) {
     EXPECT_EQ(sde_get_table_info(table(), nullptr), SDE_ERR_ARGUMENT);
-    EXPECT_EQ(sde_get_table_info(nullptr, &info), SDE_ERR_ARGUMENT);
+    sde_table_info zeroed{};
+    EXPECT_EQ(sde_get_table_info(nullptr, &zeroed), SDE_ERR_ARGUMENT);
+    // Too small to hold even its size.
+    EXPECT_EQ(sde_get_table_info(table(), &zeroed), SDE_ERR_ARGUMENT);
     sde_field_info field{};
     EXPECT_EQ(sde_get_field_info(table(), 0, &field), SDE_ERR_ARGUMENT);
     sde_record_info record{};
     EXPECT_EQ(sde_first(table(), &record), SDE_ERR_ARGUMENT);
+    sde_tag_info tag{};
+    EXPECT_EQ(sde_get_tag_info(table(), 0, &tag), SDE_ERR_ARGUMENT);
 
-    struct Larger {
-        sde_table_info info;
-        uint32_t future;
-    } larger{};
-    larger.info.size = sizeof larger;
-    larger.future = 0xABCD;
-    ASSERT_EQ(sde_get_table_info(table(), &larger.info), SDE_OK);
-    EXPECT_EQ(larger.info.size, sizeof larger); // the caller's size stays
-    EXPECT_EQ(larger.future, 0xABCDu);          // and what the engine does not know is left alone
-    EXPECT_EQ(larger.info.field_count, 3u);
+    // An older, shorter struct gets the fields it has and nothing past them.
+    const uint32_t tableEnd = offsetof(sde_table_info, field_count) + sizeof(uint32_t);
+    Sized<sde_table_info> info(tableEnd);
+    ASSERT_EQ(sde_get_table_info(table(), info.get()), SDE_OK);
+    EXPECT_EQ(info.get()->size, tableEnd);
+    EXPECT_EQ(info.get()->field_count, 3u);
+    EXPECT_TRUE(info.untouchedFrom(tableEnd));
+
+    const uint32_t fieldEnd = offsetof(sde_field_info, type) + sizeof(uint32_t);
+    Sized<sde_field_info> shortField(fieldEnd);
+    ASSERT_EQ(sde_get_field_info(table(), 0, shortField.get()), SDE_OK);
+    EXPECT_EQ(shortField.get()->type, uint32_t{'C'});
+    EXPECT_TRUE(shortField.untouchedFrom(fieldEnd));
+
+    const uint32_t recordEnd = offsetof(sde_record_info, present) + sizeof(uint32_t);
+    Sized<sde_record_info> shortRecord(recordEnd);
+    ASSERT_EQ(sde_first(table(), shortRecord.get()), SDE_OK);
+    EXPECT_EQ(shortRecord.get()->present, 1u);
+    EXPECT_TRUE(shortRecord.untouchedFrom(recordEnd));
+
+    Sized<sde_table_info> bare(sizeof(uint32_t));
+    ASSERT_EQ(sde_get_table_info(table(), bare.get()), SDE_OK);
+    EXPECT_TRUE(bare.untouchedFrom(sizeof(uint32_t)));
+
+    // A newer, longer struct: the engine fills what it knows and keeps the caller's size.
+    Sized<sde_table_info> larger(sizeof(sde_table_info) + 16);
+    ASSERT_EQ(sde_get_table_info(table(), larger.get()), SDE_OK);
+    EXPECT_EQ(larger.get()->size, sizeof(sde_table_info) + 16);
+    EXPECT_EQ(larger.get()->field_count, 3u);
+    EXPECT_TRUE(larger.untouchedFrom(sizeof(sde_table_info)));
 }
 
 TEST_F(AbiContract, NumbersPastTheLastAreOutOfRange) {

@@ -75,6 +75,13 @@ TEST(ZipAbi, RefusesBadRequestsAndAcceptsShorterStructs) {
     DZ_UnzRequest request{};
     request.size = 4;
     EXPECT_EQ(lib.unz_exec(&request, nullptr), DZ_ERR_ARGS);
+    // A result too small to hold its size is refused before anything is done.
+    std::string absent = "no-such-archive.zip";
+    request.size = sizeof request;
+    request.archive = absent.c_str();
+    uint32_t tiny[2] = {2, 0xEEEE};
+    EXPECT_EQ(lib.unz_exec(&request, reinterpret_cast<DZ_UnzResult*>(tiny)), DZ_ERR_ARGS);
+    EXPECT_EQ(tiny[1], 0xEEEEu);
 
     // A caller built against a header whose request ended after the archive name: every other field
     // reads as zero (no base folder, every entry, no callbacks), and a short result is filled as far
@@ -88,13 +95,15 @@ TEST(ZipAbi, RefusesBadRequestsAndAcceptsShorterStructs) {
     struct {
         uint32_t size;
         uint64_t entries;
-    } short_result{sizeof short_result, 99};
+        uint64_t guard; // past the size: never written
+    } short_result{offsetof(DZ_UnzResult, selected), 99, 0xEEEE};
     std::filesystem::path old = std::filesystem::current_path();
     std::filesystem::current_path(tmp.path());
     int32_t rc = lib.unz_exec(&request, reinterpret_cast<DZ_UnzResult*>(&short_result));
     std::filesystem::current_path(old);
     EXPECT_EQ(rc, DZ_OK);
     EXPECT_EQ(short_result.entries, 1u);
+    EXPECT_EQ(short_result.guard, 0xEEEEu);
     // Overwriting was not asked for, yet there was nothing to overwrite.
     EXPECT_EQ(read_file(tmp / "f"), "hi\n");
 }

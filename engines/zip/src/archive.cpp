@@ -16,10 +16,6 @@ namespace {
 constexpr size_t kStreamBufferSize = 1024 * 1024;
 }
 
-Archive::~Archive() {
-    if (zip_) zip_discard(zip_);
-}
-
 int32_t result_for_open_error(int zip_error) {
     switch (zip_error) {
     case ZIP_ER_NOZIP:
@@ -81,7 +77,7 @@ int32_t Archive::open(const char* file_name, std::string& detail) {
         zip_error_fini(&error);
         return result_for_open_error(code);
     }
-    zip_ = zip_open_from_source(source, ZIP_RDONLY, &error);
+    zip_.reset(zip_open_from_source(source, ZIP_RDONLY, &error));
     if (zip_ == nullptr) {
         zip_source_free(source); // closes the stream
         detail = zip_error_strerror(&error);
@@ -110,13 +106,13 @@ bool same_as_libzip(zip_t* za, const CentralDirectory& dir) {
 } // namespace
 
 int32_t Archive::check_directory(std::string& detail) {
-    zip_int64_t count = zip_get_num_entries(zip_, 0);
+    zip_int64_t count = zip_get_num_entries(zip_.get(), 0);
     if (count < 0) count = 0;
     // Usually one directory; with more (an archive stored at the end of this one), libzip took one
     // of those that list the same entries, so each of them must be safe.
     bool found = false;
     for (CentralDirectory& dir : find_central_directories(fd_.get(), file_size_, uint64_t(count))) {
-        if (!same_as_libzip(zip_, dir)) continue;
+        if (!same_as_libzip(zip_.get(), dir)) continue;
         read_local_headers(fd_.get(), file_size_, dir);
         if (std::string unsafe = find_unsafe_layout(dir); !unsafe.empty()) {
             detail = unsafe;

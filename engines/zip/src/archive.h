@@ -5,6 +5,7 @@
 // where each entry's data lies.
 #include "central_directory.h"
 #include "unique_fd.h"
+#include "zip_handles.h"
 
 #include <zip.h>
 
@@ -17,7 +18,6 @@ namespace vorn::zip {
 class Archive {
 public:
     Archive() = default;
-    ~Archive();
     Archive(const Archive&) = delete;
     Archive& operator=(const Archive&) = delete;
 
@@ -25,7 +25,7 @@ public:
     // reads its central directory and refuses an archive whose entries share their data. Returns 0,
     // or a DZ_ERR_* code with detail set.
     int32_t open(const char* file_name, std::string& detail);
-    zip_t* get() const { return zip_; }
+    zip_t* get() const { return zip_.get(); }
 
     // The open archive file, for positioned reads (pread) from any thread while the archive is open.
     int fd() const { return fd_.get(); }
@@ -36,8 +36,9 @@ public:
 private:
     int32_t check_directory(std::string& detail);
 
-    zip_t* zip_ = nullptr;
-    std::unique_ptr<char[]> buffer_; // the stream's buffer; outlives the stream, which libzip closes
+    // The stream's buffer, declared first so that it outlives the stream, which libzip closes.
+    std::unique_ptr<char[]> buffer_;
+    ZipHandle zip_;
     UniqueFd fd_;
     uint64_t file_size_ = 0;
     CentralDirectory directory_;

@@ -22,8 +22,7 @@ EntryReader::~EntryReader() {
 }
 
 void EntryReader::close() {
-    if (file_) zip_fclose(file_);
-    file_ = nullptr;
+    file_.reset();
     if (inflate_ready_) inflateEnd(&inflate_);
     inflate_ready_ = false;
     aes_.reset();
@@ -72,16 +71,16 @@ int32_t EntryReader::open(zip_uint64_t index, const zip_stat_t& stat, const char
     code_ = 0;
     text_.clear();
     produced_ = 0;
-    encrypted_ = (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE;
+    const bool encrypted = (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE;
     expected_size_ = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
     // Refused before libzip is asked: its refusal of an unknown method leaks the entry's sources.
-    if (encrypted_ && !zip_encryption_method_supported(stat.encryption_method, 0))
+    if (encrypted && !zip_encryption_method_supported(stat.encryption_method, 0))
         return fail(DZ_ENTRY_UNSUPPORTED, "encryption method not supported");
     if (!zip_compression_method_supported(stat.comp_method, 0))
         return fail(DZ_ENTRY_UNSUPPORTED, "compression method not supported");
-    if (encrypted_ && is_winzip_aes(stat.encryption_method)) return open_winzip_aes(index, stat, password);
+    if (encrypted && is_winzip_aes(stat.encryption_method)) return open_winzip_aes(index, stat, password);
 
-    file_ = zip_fopen_index_encrypted(archive_, index, 0, password);
+    file_.reset(zip_fopen_index_encrypted(archive_, index, 0, password));
     if (file_ == nullptr) return fail_from_libzip(zip_get_error(archive_));
     return 0;
 }
@@ -89,9 +88,9 @@ int32_t EntryReader::open(zip_uint64_t index, const zip_stat_t& stat, const char
 int64_t EntryReader::read(uint8_t* buffer, size_t size) {
     if (code_ != 0) return -1;
     if (aes_active_) return read_winzip_aes(buffer, size);
-    zip_int64_t n = zip_fread(file_, buffer, size);
+    zip_int64_t n = zip_fread(file_.get(), buffer, size);
     if (n < 0) {
-        fail_from_libzip(zip_file_get_error(file_));
+        fail_from_libzip(zip_file_get_error(file_.get()));
         return -1;
     }
     produced_ += uint64_t(n);
@@ -130,13 +129,13 @@ int32_t EntryReader::open_winzip_aes(zip_uint64_t index, const zip_stat_t& stat,
 
     // Raw reads stop exactly at the entry's end: libzip would otherwise check a CRC over the
     // encrypted bytes of a stored entry and report a false error.
-    file_ = zip_fopen_index(archive_, index, ZIP_FL_ENCRYPTED);
+    file_.reset(zip_fopen_index(archive_, index, ZIP_FL_ENCRYPTED));
     if (file_ == nullptr) return fail_from_libzip(zip_get_error(archive_));
 
     uint8_t header[16 + WinZipAes::kVerifierSize];
     size_t header_size = aes_->salt_size() + WinZipAes::kVerifierSize;
-    zip_int64_t n = zip_fread(file_, header, header_size);
-    if (n < 0) return fail_from_libzip(zip_file_get_error(file_));
+    zip_int64_t n = zip_fread(file_.get(), header, header_size);
+    if (n < 0) return fail_from_libzip(zip_file_get_error(file_.get()));
     if (size_t(n) != header_size) return fail(DZ_ENTRY_BAD_DATA, "encrypted data too short");
     if (!aes_->start(password, header, header + aes_->salt_size()))
         return fail(DZ_ENTRY_WRONG_PASSWORD, "wrong password");
@@ -156,9 +155,9 @@ int32_t EntryReader::open_winzip_aes(zip_uint64_t index, const zip_stat_t& stat,
 
 bool EntryReader::refill_winzip_aes() {
     size_t want = size_t(std::min<uint64_t>(raw_left_, raw_.size()));
-    zip_int64_t n = zip_fread(file_, raw_.data(), want);
+    zip_int64_t n = zip_fread(file_.get(), raw_.data(), want);
     if (n < 0) {
-        fail_from_libzip(zip_file_get_error(file_));
+        fail_from_libzip(zip_file_get_error(file_.get()));
         return false;
     }
     if (n == 0) {
@@ -229,9 +228,9 @@ int64_t EntryReader::read_winzip_aes(uint8_t* buffer, size_t size) {
         return -1;
     }
     uint8_t mac[WinZipAes::kMacSize];
-    zip_int64_t n = zip_fread(file_, mac, sizeof mac);
+    zip_int64_t n = zip_fread(file_.get(), mac, sizeof mac);
     if (n < 0) {
-        fail_from_libzip(zip_file_get_error(file_));
+        fail_from_libzip(zip_file_get_error(file_.get()));
         return -1;
     }
     if (size_t(n) != sizeof mac || !aes_->finish(mac)) {

@@ -4,6 +4,7 @@
 // others go through libzip, which checks the CRC only when read until it returns 0, so read() is
 // always driven to its end.
 #include "winzip_aes.h"
+#include "zip_handles.h"
 
 #include <zip.h>
 #include <zlib.h>
@@ -32,7 +33,6 @@ public:
 
     int32_t code() const { return code_; }
     const std::string& text() const { return text_; }
-    bool is_encrypted() const { return encrypted_; }
 
 private:
     int32_t fail(int32_t code, std::string text);
@@ -41,11 +41,10 @@ private:
     int64_t read_winzip_aes(uint8_t* buffer, size_t size);
     bool refill_winzip_aes();
 
-    zip_t* archive_;
-    zip_file_t* file_ = nullptr;
+    zip_t* archive_; // borrowed: the Archive that owns it outlives the reader
+    ZipFileHandle file_;
     int32_t code_ = 0;
     std::string text_;
-    bool encrypted_ = false;
     uint64_t expected_size_ = 0;
     uint64_t produced_ = 0;
 

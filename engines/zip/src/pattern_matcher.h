@@ -11,7 +11,6 @@ public:
     // No patterns, or "*.*" first, select every entry.
     explicit PatternMatcher(std::vector<std::string> patterns);
 
-    bool selects_all() const { return all_; }
     // ASCII case is ignored; "*" and "?" are wildcards; a pattern with a separator is matched
     // against the whole name, one without against the name's last part.
     bool matches(std::string_view name) const;

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/resource.h>
 
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s read ARCHIVE | extract ARCHIVE DIR\n", argv[0]);
         return 2;
     }
+    // As the program does at its start, before any thread runs (see app/vornupdate.cpp).
+    if (!std::getenv("TZ")) ::setenv("TZ", ":/etc/localtime", 0);
     const rtl::Unit units[] = {forms::controlsUnit};
     rtl::initUnits(units);
     forms::Application->setTitle(QStringLiteral("VORN Update"));

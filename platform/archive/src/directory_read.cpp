@@ -5,7 +5,6 @@
 #include "vorn/forms/screen.h"
 
 #include <QFile>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <sys/stat.h>
@@ -44,17 +43,6 @@ QString libzipText(int code) {
     return text;
 }
 
-// libzip turns every entry's DOS time into a time_t with mktime(), and glibc, with TZ unset, stats
-// /etc/localtime at each call: a third of the time of a large directory. Naming the same zone
-// file in TZ lets glibc keep it; the zone in use does not change.
-void keepTimeZone() {
-    static const bool once = [] {
-        if (!std::getenv("TZ")) ::setenv("TZ", ":/etc/localtime", 0);
-        return true;
-    }();
-    (void)once;
-}
-
 bool isRegularFile(const QByteArray& path) {
     struct stat st {};
     return ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
@@ -72,7 +60,6 @@ void TZipMaster::readDirectory() {
         pumpMessages();
         return;
     }
-    keepTimeZone();
     int code = ZIP_ER_OK;
     ZipHandle zip(zip_open(path.constData(), ZIP_RDONLY, &code));
     if (!zip) {

@@ -64,7 +64,7 @@ enum DZ_Result {
     DZ_ERR_INTERNAL = 11,    /* an unexpected failure inside the library */
 
     DZ_ENTRY_UNSAFE_NAME = 32,    /* entry name is absolute, has a drive letter or a ".." part */
-    DZ_ENTRY_BAD_PATH = 33,       /* a folder on the entry's path is a link, a file, or cannot be made */
+    DZ_ENTRY_BAD_PATH = 33,       /* a folder on the path is another user's link, a file, or cannot be made */
     DZ_ENTRY_EXISTS = 34,         /* the target exists and overwriting was not asked for (skipped) */
     DZ_ENTRY_NO_PASSWORD = 35,    /* encrypted, and no password was given (none asked for, or cancelled) */
     DZ_ENTRY_WRONG_PASSWORD = 36, /* encrypted, and every password given was wrong */
@@ -163,10 +163,16 @@ typedef struct DZ_UnzResult {
 } DZ_UnzResult;
 
 /* Extracts the selected entries of request->archive under request->base_dir.
- * - Each file is written to a temporary file in its target folder and renamed over the old one only
- *   when complete and its CRC (or AES authentication code) is right; otherwise the temporary file is
- *   removed and the old file stays as it was.
- * - Nothing is written outside the base folder: unsafe names and folders on the path that are links
+ * - Each file is written as an unnamed file in its target folder (readable by its owner only) and
+ *   renamed over the old one only when complete and its CRC (or AES authentication code) is right;
+ *   otherwise it is dropped and the old file stays as it was. Where the file system has no unnamed
+ *   files, a temporary name ".dz<16 hex digits>.tmp" is used, and the temporary files of this user
+ *   that an interrupted extraction left are removed from each folder the next extraction writes into.
+ * - An archive whose entries share their data (local header through compressed data), or whose data
+ *   runs into the central directory, is refused as a whole with DZ_ERR_DAMAGED.
+ * - A FIFO, device or folder as the archive is refused with DZ_ERR_OPEN without waiting on it.
+ * - Nothing is written outside the base folder but through links to folders that root or the running
+ *   user made: unsafe names, and folders on the path that are links of any other user,
  *   are refused per entry. No symbolic link is created: a link entry becomes a file holding its text.
  * - Returns DZ_OK, DZ_ENTRIES_FAILED, DZ_ERR_ABORTED, or a failure of the whole extraction (nothing
  *   extracted). result may be NULL; when given it is filled in whatever the outcome, also when the

@@ -4,8 +4,40 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vorn::zip {
+
+namespace {
+
+// Opens a folder on an entry's path. A link is followed when it belongs to root or to the user running
+// the program, as the kernel's protected_symlinks rule has it: only the keeper of the installation
+// can have made it, since no entry ever becomes a link. Any other link fails with ELOOP.
+int open_part(int parent, const char* name) {
+    int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // With O_DIRECTORY a link fails as ENOTDIR, as a file does.
+    if (fd >= 0 || (errno != ELOOP && errno != ENOTDIR)) return fd;
+    int error = errno;
+    struct stat before {};
+    if (::fstatat(parent, name, &before, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(before.st_mode) ||
+        (before.st_uid != 0 && before.st_uid != ::geteuid())) {
+        errno = error;
+        return -1;
+    }
+    fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1; // a link to a file fails with ENOTDIR, a dangling one with ENOENT
+    // The link followed must be the one checked, not one put in its place meanwhile.
+    struct stat after {};
+    if (::fstatat(parent, name, &after, AT_SYMLINK_NOFOLLOW) != 0 || after.st_ino != before.st_ino ||
+        after.st_dev != before.st_dev) {
+        ::close(fd);
+        errno = ELOOP;
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
 
 TargetTree::TargetTree(UniqueFd base_fd) : base_(std::move(base_fd)) {}
 
@@ -23,7 +55,7 @@ int TargetTree::open_folder(const std::vector<std::string>& folders, std::string
             error_text = "cannot create folder \"" + folders[i] + "\": " + std::strerror(errno);
             return -1;
         }
-        int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int fd = open_part(parent, name);
         if (fd < 0) {
             int err = errno;
             if (err == ELOOP || err == ENOTDIR)

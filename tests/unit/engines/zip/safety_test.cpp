@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace vorn::zip::test {
 namespace {
 
@@ -64,19 +67,6 @@ TEST_F(SafetyTest, ALinkInAFilesPlaceIsReplacedNotWrittenThrough) {
     EXPECT_EQ(read_file(tmp / "outside.txt"), "precious");
 }
 
-TEST_F(SafetyTest, ALinkedFolderOnThePathIsNotFollowed) {
-    fs::create_directories(tmp / "elsewhere");
-    fs::create_directory_symlink(tmp / "elsewhere", out() / "sub");
-    make_archive(archive(),
-                 {file("sub/x.txt", "x"), file("sub/deeper/y.txt", "y"), file("fine.txt", "fine")});
-    UnzRun r = run();
-    EXPECT_EQ(r.rc, DZ_ENTRIES_FAILED);
-    EXPECT_EQ(r.problem_code("sub/x.txt"), DZ_ENTRY_BAD_PATH);
-    EXPECT_EQ(r.problem_code("sub/deeper/y.txt"), DZ_ENTRY_BAD_PATH);
-    EXPECT_TRUE(fs::is_empty(tmp / "elsewhere"));
-    EXPECT_EQ(read_file(out() / "fine.txt"), "fine");
-}
-
 TEST_F(SafetyTest, ALinkEntryBecomesAPlainFileHoldingItsText) {
     make_archive(archive(), {symlink("link", "/etc/passwd"), symlink("dirlink", "..")});
     EXPECT_EQ(run().rc, DZ_OK);
@@ -114,6 +104,89 @@ TEST_F(SafetyTest, AFolderWhereAFileGoesAndAFileWhereAFolderGoes) {
     EXPECT_EQ(read_file(out() / "isfile"), "file");
     EXPECT_EQ(count_temporary_files(out()), 0);
 }
+
+// A link standing on an entry's path: followed when root or the user running the extraction made it,
+// refused otherwise.
+enum class LinkOwner { self, other_user, root_for_other_user };
+enum class LinkTarget { folder, file, nothing };
+
+struct LinkCase {
+    const char* label;
+    LinkOwner owner;
+    LinkTarget target;
+    bool followed;
+};
+
+class LinkedFolderTest : public SafetyTest, public testing::WithParamInterface<LinkCase> {};
+
+TEST_P(LinkedFolderTest, FollowedOnlyWhenRootOrTheUserMadeIt) {
+    const LinkCase& c = GetParam();
+    if (c.owner != LinkOwner::self && ::geteuid() != 0) GTEST_SKIP() << "needs root to make another user's link";
+    constexpr uid_t nobody = 65534;
+    fs::path elsewhere = tmp / "elsewhere";
+    if (c.target == LinkTarget::folder) {
+        fs::create_directories(elsewhere);
+    } else if (c.target == LinkTarget::file) {
+        write_file(elsewhere, "a file");
+    }
+    fs::create_symlink(elsewhere, out() / "data");
+    if (c.owner == LinkOwner::other_user) {
+        ASSERT_EQ(::lchown((out() / "data").c_str(), nobody, nobody), 0);
+    }
+    make_archive(archive(), {file("data/x.txt", "x"), file("data/deeper/y.txt", "y"), file("fine.txt", "fine")});
+
+    UnzRun r;
+    r.archive = archive();
+    r.base_dir = out().string();
+    if (c.owner == LinkOwner::root_for_other_user) {
+        // The link stays root's; the extraction runs as another user who owns the target.
+        ASSERT_EQ(run_shell("chmod 755 '" + tmp.path().string() + "' && chown -R " + std::to_string(nobody) +
+                            " '" + (tmp / "base").string() + "' '" + archive().string() + "'" +
+                            (c.target == LinkTarget::folder ? " '" + elsewhere.string() + "'" : "")),
+                  0);
+        EngineLibrary::shared();
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(2);
+            r.go();
+            ::_exit(r.rc == (c.followed ? DZ_OK : DZ_ENTRIES_FAILED) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+    } else {
+        r.go();
+        EXPECT_EQ(r.rc, c.followed ? DZ_OK : DZ_ENTRIES_FAILED);
+        if (!c.followed) {
+            EXPECT_EQ(r.problem_code("data/x.txt"), DZ_ENTRY_BAD_PATH);
+            EXPECT_EQ(r.problem_code("data/deeper/y.txt"), DZ_ENTRY_BAD_PATH);
+        }
+    }
+    EXPECT_EQ(read_file(out() / "fine.txt"), "fine");
+    EXPECT_TRUE(fs::is_symlink(out() / "data"));
+    if (c.followed) {
+        EXPECT_EQ(read_file(elsewhere / "x.txt"), "x");
+        EXPECT_EQ(read_file(elsewhere / "deeper/y.txt"), "y");
+    } else if (c.target == LinkTarget::folder) {
+        EXPECT_TRUE(fs::is_empty(elsewhere));
+    } else if (c.target == LinkTarget::file) {
+        EXPECT_EQ(read_file(elsewhere), "a file");
+    } else {
+        EXPECT_FALSE(fs::exists(elsewhere));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkedFolderTest,
+    testing::Values(LinkCase{"own_link_to_a_folder", LinkOwner::self, LinkTarget::folder, true},
+                    LinkCase{"other_users_link", LinkOwner::other_user, LinkTarget::folder, false},
+                    LinkCase{"roots_link_for_another_user", LinkOwner::root_for_other_user, LinkTarget::folder,
+                             true},
+                    LinkCase{"own_link_to_a_file", LinkOwner::self, LinkTarget::file, false},
+                    LinkCase{"own_dangling_link", LinkOwner::self, LinkTarget::nothing, false}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
 } // namespace vorn::zip::test

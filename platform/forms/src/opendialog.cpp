@@ -4,11 +4,21 @@
 #include "vorn/forms/dialogs.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLayout>
+#include <QMimeDatabase>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
+#include <QStyle>
 #include <QTemporaryDir>
+#include <QTreeView>
+#include <algorithm>
 
 namespace vorn::forms {
 
@@ -51,6 +61,105 @@ private:
     QTemporaryDir folder_;
 };
 
+// The widest texts the detail list shows for update archives in their folder, column by column:
+// a name like vorn567a.zip, sizes up to a thousand units, the type of a zip archive or a folder,
+// and a date in each month.
+QStringList typicalTexts(int column) {
+    const QLocale locale = QLocale::system();
+    switch (column) {
+    case 0:
+        return {QStringLiteral("vorn567a.zip")};
+    case 1:
+        return {locale.formattedDataSize(1023), locale.formattedDataSize(1023LL << 10 | 1023),
+                locale.formattedDataSize(1023LL << 20 | 1023LL << 10), locale.formattedDataSize(1023LL << 30)};
+    case 2:
+        return {QMimeDatabase().mimeTypeForName(QStringLiteral("application/zip")).comment(),
+                QFileDialog::tr("Folder")};
+    default: {
+        QStringList dates;
+        for (int month = 1; month <= 12; ++month)
+            dates << locale.toString(QDateTime(QDate(2026, month, 28), QTime(23, 59, 59)), QLocale::ShortFormat);
+        return dates;
+    }
+    }
+}
+
+// Widens the detail list's columns to `texts` (with the item's margins and, for the name, its icon)
+// and the dialog by what the columns then need beyond the list's width, within the screen.
+void fitColumns(QFileDialog& box, QTreeView* view, const std::function<QStringList(int)>& texts) {
+    QHeaderView* header = view->header();
+    const QFontMetrics fm(view->font());
+    const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    int total = 0;
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column)) continue;
+        int width = header->sectionSizeHint(column);
+        for (const QString& text : texts(column))
+            width = std::max(width, fm.horizontalAdvance(text) + margin +
+                                        (column == 0 ? view->iconSize().width() + margin : 0));
+        if (width > header->sectionSize(column)) header->resizeSection(column, width);
+        total += header->sectionSize(column);
+    }
+    // The dialog's layout shares out a new width between the list and its neighbours, so it is
+    // widened until the list has the room or the screen's width is reached.
+    const int limit = box.screen() ? box.screen()->availableGeometry().width() : QWIDGETSIZE_MAX;
+    for (int round = 0; round < 4; ++round) {
+        const int room = view->viewport()->width() - view->verticalScrollBar()->sizeHint().width();
+        if (total <= room || box.width() >= limit) return;
+        box.resize(std::min(limit, box.width() + total - room), box.height());
+        if (QLayout* layout = box.layout()) layout->activate();
+    }
+}
+
+// Fits the dialog to its detail list: when it is shown, its layout made but its window not yet on
+// the screen, to update archives; once its folder is listed, the size, type and date columns to the
+// texts listed (names longer than an archive's may stay cut rather than widen the dialog), and the
+// current row, from which the keys move, goes to the selected file.
+class ListingFitter : public QObject {
+public:
+    ListingFitter(QFileDialog& box, QTreeView* view, QFileSystemModel* model)
+        : QObject(&box), box_(box), view_(view), model_(model) {
+        box.installEventFilter(this);
+        connect(model, &QFileSystemModel::directoryLoaded, this, &ListingFitter::listed);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &box_ && event->type() == QEvent::Show && !shown_) {
+            shown_ = true;
+            fitColumns(box_, view_, typicalTexts);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void listed(const QString& path) {
+        const QModelIndex root = model_->index(path);
+        if (root != view_->rootIndex()) return;
+        fitColumns(box_, view_, [&](int column) {
+            QStringList texts;
+            for (int row = 0; column > 0 && row < model_->rowCount(root); ++row)
+                texts << model_->index(row, column, root).data().toString();
+            return texts;
+        });
+        QItemSelectionModel* selection = view_->selectionModel();
+        const QModelIndexList rows = selection->selectedRows();
+        if (!rows.isEmpty() && selection->currentIndex().row() != rows.first().row())
+            selection->setCurrentIndex(rows.first(), QItemSelectionModel::NoUpdate);
+    }
+
+    QFileDialog& box_;
+    QTreeView* view_;
+    QFileSystemModel* model_;
+    bool shown_ = false;
+};
+
+void fitToListing(QFileDialog& box) {
+    auto* view = box.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* model = box.findChild<QFileSystemModel*>();
+    if (view && model) new ListingFitter(box, view, model);
+}
+
 void fire(const TNotifyEvent& event, QObject* sender) {
     if (event) guarded([&] { event(sender); });
 }
@@ -84,6 +193,7 @@ bool TOpenDialog::execute() {
         if (optionsEx.testFlag(ofExNoPlacesBar)) box.setSidebarUrls({});
         // Qt's dialog has no read-only check box, so ofHideReadOnly needs nothing more.
         box.setSizeGripEnabled(options.testFlag(ofEnableSizing));
+        fitToListing(box);
         if (!options.testFlag(ofEnableSizing)) box.setFixedSize(box.sizeHint());
 
         QObject::connect(&box, &QFileDialog::directoryEntered, this, [this] { fire(onFolderChange, this); });

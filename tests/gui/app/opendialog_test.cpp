@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -270,6 +273,70 @@ private slots:
 
     // During an extraction the archive component lets events through at its progress reports; a
     // click on "Update file" then runs inside such a report, which goes on only once the dialog closed.
+    // Four archives in the update folder, one of them confirmed last: the dialog opens wide enough
+    // for every column's text, and its list's current row, which the keys move from, is on that file.
+    // Also with a font large enough that the dialog must grow for its columns.
+    void columnsWholeAndCurrentRowOnTheNamedFile_data() {
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("the dialog's font") << 0;
+        QTest::newRow("a large font") << 15;
+    }
+    void columnsWholeAndCurrentRowOnTheNamedFile() {
+        QFETCH(int, pixels);
+        const QFont saved = QApplication::font();
+        if (pixels) {
+            QFont large = saved;
+            large.setPixelSize(pixels);
+            QApplication::setFont(large);
+        }
+        QTemporaryDir four;
+        const QStringList names = {QStringLiteral("vorn567a.zip"), QStringLiteral("vorn567b.zip"),
+                                   QStringLiteral("vorn568a.zip"), QStringLiteral("vorn570c.zip")};
+        const qint64 sizes[] = {0, 1536, 123456, 2500000};
+        for (int i = 0; i < 4; ++i) {
+            QFile file(four.filePath(names[i]));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.resize(sizes[i]);
+        }
+        dlgunzipupdate::setUpdateFolderForTests(QFile::encodeName(four.path()));
+        form()->OpenDialog1->fileName = four.filePath(names[2]);
+        QStringList cut;
+        QString current;
+        clickUpdateFile([&](QFileDialog* box) {
+            auto* view = box->findChild<QTreeView*>(QStringLiteral("treeView"));
+            auto* model = box->findChild<QFileSystemModel*>();
+            if (!view || !model) return box->reject();
+            const QModelIndex root = model->index(four.path());
+            if (!QTest::qWaitFor([&] { return model->rowCount(root) == 4 && view->isVisible(); }))
+                return box->reject();
+            QHeaderView* header = view->header();
+            const QFontMetrics fm(view->font());
+            const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+            for (int row = 0; row < 4; ++row)
+                for (int column = 0; column < 4; ++column) {
+                    if (header->isSectionHidden(column)) continue;
+                    const QModelIndex cell = model->index(row, column, root);
+                    const QString text = cell.data().toString();
+                    int needed = fm.horizontalAdvance(text) + 2 * margin;
+                    if (column == 0) needed += view->iconSize().width() + 2 * margin;
+                    const int right = header->sectionViewportPosition(column) + header->sectionSize(column);
+                    if (needed > header->sectionSize(column) || right > view->viewport()->width())
+                        cut << QStringLiteral("%1 (%2 of %3, ends at %4 of %5)")
+                                   .arg(text)
+                                   .arg(needed)
+                                   .arg(header->sectionSize(column))
+                                   .arg(right)
+                                   .arg(view->viewport()->width());
+                }
+            current = view->currentIndex().sibling(view->currentIndex().row(), 0).data().toString();
+            box->reject();
+        });
+        QApplication::setFont(saved);
+        form()->OpenDialog1->fileName.clear();
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        QCOMPARE(current, names[2]);
+    }
+
     void opensInsideAProgressReport() {
         const QString path = updates_ + QStringLiteral("/vorn567a.zip");
         bool dialogOpen = false, reportWentOnMeanwhile = false, clicked = false;

@@ -5,11 +5,9 @@ run ends. Usage: drive_dialog.py PROGRAM CASE"""
 import os
 import signal
 import sys
-import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
-from e2e_session import DIALOG, SCREEN, Session  # noqa: E402
+from e2e_session import DIALOG, SCREEN, Failure, run_case  # noqa: E402
 
 
 def mul_div(v, m, d):
@@ -24,10 +22,10 @@ def text_height(width, height):
     for h in range(6, 64):
         if (mul_div(593, h, 13), mul_div(177, h, 13)) == (width, height):
             return h
-    raise SystemExit("client size %dx%d is not 593x177 scaled by a text height" % (width, height))
+    raise Failure("client size %dx%d is not 593x177 scaled by a text height" % (width, height))
 
 
-def case_appears(s, w):
+def appears(s, w):
     x, y, width, height = s.geometry(w)
     text_height(width, height)
     left, right, top, bottom = s.frame_extents(w)
@@ -35,23 +33,22 @@ def case_appears(s, w):
     expected = tuple(max(0, (SCREEN[i] - whole[i]) // 2) for i in range(2))
     print("client %dx%d at %d,%d, frame %s" % (width, height, x, y, [left, right, top, bottom]))
     if (x - left, y - top) != expected:
-        raise SystemExit("frame at %d,%d, centred would be %d,%d" % (x - left, y - top, *expected))
+        raise Failure("frame at %d,%d, centred would be %d,%d" % (x - left, y - top, *expected))
     # A fixed dialog frame: neither minimise nor maximise asked for, and not resizable.
     hints = s.run("xprop", "-id", w, "_MOTIF_WM_HINTS", "WM_NORMAL_HINTS")
     motif = [int(v, 16) for v in hints.split("=")[1].splitlines()[0].split(",")]
     if motif[0] & 1 and motif[1] & (0x08 | 0x10):
-        raise SystemExit("the frame offers minimise or maximise: " + hints)
+        raise Failure("the frame offers minimise or maximise: " + hints)
     if "program specified minimum size: %d by %d" % (width, height) not in hints or \
             "program specified maximum size: %d by %d" % (width, height) not in hints:
-        raise SystemExit("the dialog can be resized: " + hints)
-    s.run("xdotool", "key", "--clearmodifiers", "Escape")
-    return 0
+        raise Failure("the dialog can be resized: " + hints)
+    s.key(w, "Escape")
 
 
-def case_appears_scaled(s, w):
+def appears_scaled(s, w):
     # Under a scale factor the window manager's frame extents and xwininfo count device pixels,
     # while the program places its window in logical ones, two device pixels each.
-    ratio = int(CASE_ENV["appears_scaled"]["QT_SCALE_FACTOR"])
+    ratio = int(ENV["appears_scaled"]["QT_SCALE_FACTOR"])
     x, y, width, height = s.geometry(w)
     text_height(width // ratio, height // ratio)
     left, right, top, bottom = s.frame_extents(w)
@@ -59,66 +56,58 @@ def case_appears_scaled(s, w):
     expected = tuple(max(0, (SCREEN[i] - whole[i]) // 2) for i in range(2))
     print("client %dx%d at %d,%d, frame %s" % (width, height, x, y, [left, right, top, bottom]))
     if abs(x - left - expected[0]) >= ratio or abs(y - top - expected[1]) >= ratio:
-        raise SystemExit("frame at %d,%d, centred would be %d,%d" % (x - left, y - top, *expected))
-    s.run("xdotool", "key", "--clearmodifiers", "Escape")
-    return 0
+        raise Failure("frame at %d,%d, centred would be %d,%d" % (x - left, y - top, *expected))
+    s.key(w, "Escape")
 
 
-def case_escape(s, w):
-    s.run("xdotool", "key", "--clearmodifiers", "Escape")
-    return 0
-
-
-def case_alt_f4(s, w):
-    s.run("xdotool", "key", "--clearmodifiers", "alt+F4")
-    return 0
-
-
-def case_close_box(s, w):
-    # The window manager's close, as the close box gives it.
-    s.run("wmctrl", "-i", "-c", w)
-    return 0
-
-
-def case_cancel_click(s, w):
+def cancel_click(s, w):
     _, _, width, height = s.geometry(w)
     h = text_height(width, height)
     x, y = mul_div(299, h, 13) + mul_div(75, h, 13) // 2, mul_div(145, h, 13) + mul_div(25, h, 13) // 2
+    s.activate(w)
     s.run("xdotool", "mousemove", "--window", w, str(x), str(y), "click", "1")
-    return 0
 
 
-def case_shift_escape(s, w):
-    s.run("xdotool", "key", "--clearmodifiers", "shift+Escape")
-    time.sleep(1.0)
-    if s.program.poll() is not None or s.windows(DIALOG) != [w]:
-        raise SystemExit("Shift+Escape ended the run")
-    s.run("xdotool", "key", "--clearmodifiers", "Escape")
-    return 0
+def shift_escape(s, w):
+    # Keys reach the program in order: once "Update file", pressed after Shift+Escape, has opened
+    # the file dialog, Shift+Escape has been handled, and the run must still be on.
+    s.key(w, "shift+Escape", "Tab", "Tab", "Return")
+    opened = s.window("Open")
+    s.running()
+    if s.windows(DIALOG) != [w]:
+        raise Failure("Shift+Escape closed the dialog")
+    s.key(opened, "Escape")
+    s.gone(opened, "Open")
+    s.key(w, "Escape")
 
 
-def case_sigterm(s, w):
-    s.program.send_signal(signal.SIGTERM)
-    return 0
+# What is done to the dialog; every case then expects the run to end with exit code 0.
+CASES = {
+    "appears": appears,
+    "appears_scaled": appears_scaled,
+    "escape": lambda s, w: s.key(w, "Escape"),
+    "alt_f4": lambda s, w: s.key(w, "alt+F4"),
+    # The window manager's close, as the close box gives it.
+    "close_box": lambda s, w: s.run("wmctrl", "-i", "-c", w),
+    "cancel_click": cancel_click,
+    "shift_escape": shift_escape,
+    "sigterm": lambda s, w: s.program.send_signal(signal.SIGTERM),
+}
 
 
 # What a case adds to the program's environment.
-CASE_ENV = {"appears_scaled": {"QT_SCALE_FACTOR": "2"}}
+ENV = {"appears_scaled": {"QT_SCALE_FACTOR": "2"}}
 
 
-def main():
-    program, case = sys.argv[1], sys.argv[2]
-    with tempfile.TemporaryDirectory(prefix="vorn-e2e-") as folder:
-        s = Session(program, folder, CASE_ENV.get(case))
-        try:
-            expected = globals()["case_" + case](s, s.dialog())
-            code = s.exit_code()
-            if code != expected:
-                raise SystemExit("exit code %s, expected %s" % (code, expected))
-            print("%s: ended with exit code %d" % (case, code))
-        finally:
-            s.close()
+def driven(name, action):
+    def case(s, program):
+        folder = os.path.join(s.work, "installation")
+        os.makedirs(folder)
+        s.start(program, folder, ENV.get(name))
+        action(s, s.dialog())
+        s.ends_with(0)
+    return case
 
 
 if __name__ == "__main__":
-    main()
+    run_case({name: driven(name, action) for name, action in CASES.items()})

@@ -2,7 +2,6 @@
 
 #include "vorn/data/dbconsts.h"
 
-#include <QLocale>
 
 namespace vorn::data {
 
@@ -43,11 +42,26 @@ void TDataSet::first() {
     if (active_) internalFirst();
 }
 
+namespace {
+
+QChar asciiUpper(QChar c) {
+    return c >= QLatin1Char('a') && c <= QLatin1Char('z') ? QChar(c.unicode() - 'a' + 'A') : c;
+}
+
+// Field names of an xBase table are ASCII, so their case is ASCII's in every locale: the Turkish
+// rules would make "upddir" "UPDDİR" and find no field.
+bool sameFieldName(const QString& a, const QString& b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (asciiUpper(a[i]) != asciiUpper(b[i])) return false;
+    return true;
+}
+
+} // namespace
+
 TField* TDataSet::findField(const QString& name) {
-    const QLocale locale = QLocale::system();
-    const QString wanted = locale.toUpper(name);
     for (const auto& f : fields_)
-        if (locale.toUpper(f->fieldName()) == wanted) return f.get();
+        if (sameFieldName(f->fieldName(), name)) return f.get();
     return nullptr;
 }
 

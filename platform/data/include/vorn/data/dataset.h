@@ -53,8 +53,8 @@ public:
     void open() { setActive(true); }
     void close() { setActive(false); }
     void first();
-    // The field of that name, the first in field order; names compare without regard to case by the
-    // rules of the user's locale. Raises EDatabaseError when there is none.
+    // The field of that name, the first in field order; names compare without regard to ASCII case,
+    // whatever the user's locale. Raises EDatabaseError when there is none.
     TField* fieldByName(const QString& name);
     TField* findField(const QString& name);
     const std::vector<std::unique_ptr<TField>>& fields() const { return fields_; }

@@ -3,6 +3,8 @@
 // behaves the same everywhere), run modally through runModal().
 #include "vorn/forms/component.h"
 
+#include <climits>
+
 namespace vorn::forms {
 
 class TOpenDialog : public TComponent {
@@ -57,8 +59,9 @@ private:
     Q_PROPERTY(vorn::forms::TNotifyEvent OnIncludeItem MEMBER onIncludeItem)
 
 public:
-    // The room the dialog gives the chosen path, the terminating zero included.
-    static constexpr int MaxPath = 260;
+    // The room the dialog gives the chosen path, in bytes, the terminating zero included: the
+    // system's own limit for a path.
+    static constexpr int MaxPath = PATH_MAX;
 
     Q_INVOKABLE explicit TOpenDialog(vorn::forms::TComponent* owner);
     TOpenOptions getOptions() const { return options; }

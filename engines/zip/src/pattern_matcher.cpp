@@ -35,7 +35,7 @@ bool wildcard_match(std::string_view pattern, std::string_view text) {
 }
 
 PatternMatcher::PatternMatcher(std::vector<std::string> patterns) : patterns_(std::move(patterns)) {
-    all_ = patterns_.empty() || patterns_.front() == "*.*";
+    all_ = patterns_.empty();
 }
 
 bool PatternMatcher::matches(std::string_view name) const {

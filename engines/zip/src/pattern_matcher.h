@@ -8,7 +8,7 @@ namespace vorn::zip {
 
 class PatternMatcher {
 public:
-    // No patterns, or "*.*" first, select every entry.
+    // No patterns select every entry; so does "*.*" among them (see matches()).
     explicit PatternMatcher(std::vector<std::string> patterns);
 
     // ASCII case is ignored; "*" and "?" are wildcards; a pattern with a separator is matched

@@ -1,13 +1,17 @@
 // Reading an archive's central directory when the archive name is set.
 #include "busy_state.h"
 #include "message_pump.h"
+#include "messages.h"
 #include "vorn/archive/zipmaster.h"
 #include "vorn/forms/screen.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace vorn::archive {
@@ -43,6 +47,30 @@ QString libzipText(int code) {
     return text;
 }
 
+// Whether the file ends in an end-of-central-directory record: its signature within the last 64 KiB
+// and the record's 22 bytes, with its comment, inside the file. An archive with one is a zip archive,
+// damaged or not.
+bool hasEndRecord(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    QByteArray tail;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        constexpr off_t record = 22, reach = record + 0xFFFF;
+        const off_t start = std::max<off_t>(0, st.st_size - reach);
+        tail.resize(qsizetype(st.st_size - start));
+        const ssize_t n = ::pread(fd, tail.data(), std::size_t(tail.size()), start);
+        tail.resize(n < 0 ? 0 : qsizetype(n));
+    }
+    ::close(fd);
+    for (qsizetype at = tail.size() - 22; at >= 0; --at) {
+        if (std::memcmp(tail.constData() + at, "PK\x05\x06", 4) != 0) continue;
+        const auto comment = qsizetype(uchar(tail[at + 20]) | (uchar(tail[at + 21]) << 8));
+        if (at + 22 + comment <= tail.size()) return true;
+    }
+    return false;
+}
+
 bool isRegularFile(const QByteArray& path) {
     struct stat st {};
     return ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
@@ -63,14 +91,15 @@ void TZipMaster::readDirectory() {
     int code = ZIP_ER_OK;
     ZipHandle zip(zip_open(path.constData(), ZIP_RDONLY, &code));
     if (!zip) {
-        if (code == ZIP_ER_NOZIP) {
-            showError(QStringLiteral("%1 is not a valid zip archive.").arg(zipFileName_));
-        } else if (code == ZIP_ER_INCONS) {
-            showError(QStringLiteral("The central directory of %1 is damaged: %2.")
-                          .arg(zipFileName_, libzipText(code)));
-            zipFileName_.clear();
+        // libzip takes an archive whose directory records are broken for no archive at all; one
+        // with an end record is damaged, and its name goes as for every damaged directory.
+        if (code == ZIP_ER_NOZIP && !hasEndRecord(path)) {
+            showError(notZipText(zipFileName_));
+        } else if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS) {
+            const QString name = std::exchange(zipFileName_, QString());
+            showError(directoryDamagedText(name, libzipText(ZIP_ER_INCONS)));
         } else {
-            showError(QStringLiteral("Cannot open %1: %2.").arg(zipFileName_, libzipText(code)));
+            showError(cannotOpenText(zipFileName_, libzipText(code)));
         }
         pumpMessages();
         return;
@@ -83,10 +112,7 @@ void TZipMaster::readDirectory() {
             const QString reason = QString::fromUtf8(zip_strerror(zip.get()));
             directory_.clear();
             const QString name = std::exchange(zipFileName_, QString());
-            showError(QStringLiteral("The central directory of %1 cannot be read to its end: entry %2: %3.")
-                          .arg(name)
-                          .arg(i + 1)
-                          .arg(reason));
+            showError(directoryCutShortText(name, i + 1, reason));
             pumpMessages();
             return;
         }

@@ -1,5 +1,7 @@
 #include "engine_library.h"
 
+#include "messages.h"
+
 #include <QFile>
 #include <dlfcn.h>
 
@@ -14,8 +16,7 @@ namespace {
 template <class Fn> bool bind(void* handle, const char* name, Fn& fn, QString& error) {
     fn = reinterpret_cast<Fn>(dlsym(handle, name));
     if (!fn)
-        error = QStringLiteral("%1 has no entry point %2.")
-                    .arg(QLatin1String(engineFileName), QLatin1String(name));
+        error = engineEntryPointText(engineFileName, name);
     return fn != nullptr;
 }
 
@@ -28,8 +29,7 @@ std::optional<EngineLibrary> loadEngine(const QString& folder, QString& error) {
     engine.handle.reset(dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL));
     if (!engine.handle) {
         const char* why = dlerror();
-        error = QStringLiteral("Unable to load %1: %2.")
-                    .arg(QLatin1String(engineFileName), QString::fromLocal8Bit(why ? why : "not found"));
+        error = engineNotLoadedText(engineFileName, QString::fromLocal8Bit(why ? why : "not found"));
         return std::nullopt;
     }
     void* h = engine.handle.get();
@@ -40,11 +40,7 @@ std::optional<EngineLibrary> loadEngine(const QString& folder, QString& error) {
         return std::nullopt;
     const int version = engine.version();
     if (version < oldestEngine || version > newestEngine) {
-        error = QStringLiteral("%1 is of version %2; versions %3 to %4 are supported.")
-                    .arg(QLatin1String(engineFileName))
-                    .arg(version)
-                    .arg(oldestEngine)
-                    .arg(newestEngine);
+        error = engineVersionText(engineFileName, version, oldestEngine, newestEngine);
         return std::nullopt;
     }
     return engine;

@@ -2,8 +2,8 @@
 #include "base_folder.h"
 #include "busy_state.h"
 #include "engine_library.h"
-#include "engine_messages.h"
 #include "message_pump.h"
+#include "messages.h"
 #include "vorn/archive/zipmaster.h"
 
 #include <QFile>
@@ -37,14 +37,16 @@ int progressReport(void* context, const DZ_Progress*) {
 
 int passwordRequest(void* context, const char* entry, uint32_t attempt, char* buffer, size_t size) {
     auto* run = static_cast<Run*>(context);
-    if (run->error || size == 0) return DZ_PASSWORD_CANCEL;
+    if (run->error || size == 0) return DZ_PASSWORD_CANCEL_ALL;
     try {
         QString password;
         // A stored password is the first answer; the box asks for the further tries.
         if (attempt == 1 && !run->storedPassword.isEmpty())
             password = run->storedPassword;
         else if (!run->zip->askPassword(QString::fromUtf8(entry), password))
-            return DZ_PASSWORD_CANCEL;
+            // One cancel stands for the whole extraction: the further encrypted entries fail
+            // without a box each.
+            return DZ_PASSWORD_CANCEL_ALL;
         const QByteArray bytes = password.toUtf8();
         const std::size_t n = std::min<std::size_t>(std::size_t(bytes.size()), size - 1);
         std::memcpy(buffer, bytes.constData(), n);
@@ -94,7 +96,7 @@ int TZipMaster::extract() {
     const int tries = passwordReqCount_;
 
     if (archive.isEmpty()) {
-        showError(QStringLiteral("No zip file specified."));
+        showError(noArchiveText());
         return zmNoArchive;
     }
     QByteArray base;
@@ -116,14 +118,13 @@ int TZipMaster::extract() {
     // From here the list is spent, however the extraction ends.
     const QStringList given = std::exchange(specs, QStringList());
 
+    // The list goes to the engine as it stands: the engine alone gives "*.*" its meaning.
     std::vector<QByteArray> specBytes;
     std::vector<const char*> specPointers;
-    if (!given.isEmpty() && given.first() != QLatin1String("*.*")) {
-        for (const QString& s : given)
-            specBytes.push_back(s.toUtf8());
-        for (const QByteArray& s : specBytes)
-            specPointers.push_back(s.constData());
-    }
+    for (const QString& s : given)
+        specBytes.push_back(s.toUtf8());
+    for (const QByteArray& s : specBytes)
+        specPointers.push_back(s.constData());
     const QByteArray archiveBytes = QFile::encodeName(archive);
 
     Run run;
@@ -152,8 +153,10 @@ int TZipMaster::extract() {
     engine.reset();
     if (run.error) std::rethrow_exception(run.error);
 
+    // Of the component's boxes this one alone waits for the user also once the end was asked for:
+    // it says that the update was not applied whole.
     if (code == DZ_ENTRIES_FAILED)
-        showError(failedEntriesText(archive, result.failed, run.failed));
+        showError(failedEntriesText(archive, result.failed, result.selected, run.failed), forms::Ending::Waits);
     else if (code != DZ_OK)
         showError(extractionFailedText(archive, code, result.detail));
     return code;

@@ -1,4 +1,5 @@
 // The component's password box for an encrypted entry.
+#include "messages.h"
 #include "vorn/archive/zipmaster.h"
 #include "vorn/forms/application.h"
 #include "vorn/forms/dialogs.h"
@@ -17,7 +18,7 @@ bool TZipMaster::askPassword(const QString& entryName, QString& password) const 
     box.setObjectName(QStringLiteral("PasswordBox"));
     box.setWindowTitle(caption());
     auto* layout = new QVBoxLayout(&box);
-    layout->addWidget(new QLabel(QStringLiteral("Enter the password for %1").arg(entryName), &box));
+    layout->addWidget(new QLabel(passwordPromptText(entryName), &box));
     auto* edit = new QLineEdit(&box);
     edit->setEchoMode(QLineEdit::Password);
     layout->addWidget(edit);

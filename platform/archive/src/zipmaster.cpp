@@ -33,9 +33,9 @@ QString TZipMaster::caption() const {
     return forms::Application ? forms::Application->title() : QString();
 }
 
-void TZipMaster::showError(const QString& text) const {
+void TZipMaster::showError(const QString& text, forms::Ending ending) const {
     if (unattended) return;
-    forms::messageBox(text, caption(), forms::BoxIcon::Stop);
+    forms::messageBox(text, caption(), forms::BoxIcon::Stop, ending);
 }
 
 } // namespace vorn::archive

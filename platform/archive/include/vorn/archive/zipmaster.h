@@ -2,6 +2,7 @@
 // The archive component: reads a zip archive's directory itself and has the zip engine library
 // extract it.
 #include "vorn/forms/component.h"
+#include "vorn/forms/dialogs.h"
 
 #include <QStringList>
 #include <vector>
@@ -188,8 +189,8 @@ public:
         onExtractOverwrite, onNewName;
 
     // The component's own box: the text under the application title, stop icon, one OK; none when
-    // Unattended.
-    void showError(const QString& text) const;
+    // Unattended. Once the end of the run is asked for it closes at once, unless told to wait.
+    void showError(const QString& text, forms::Ending ending = forms::Ending::Cancels) const;
     // The password box for an encrypted entry; false when it was cancelled or the end was asked for.
     bool askPassword(const QString& entryName, QString& password) const;
 

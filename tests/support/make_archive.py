@@ -27,13 +27,36 @@ def damaged_central_directory(out):
     open(out, "wb").write(bytes(data))
 
 
-def encrypted(out):
-    # Traditional PKWARE encryption with the password "secret", and one plain entry beside it.
+def broken_central_record(out):
+    # The second central-directory record loses its signature; the end record stays intact.
+    files(out, names=("a.txt", "b.txt"), folders=())
+    data = bytearray(open(out, "rb").read())
+    second = data.find(b"PK\x01\x02", data.find(b"PK\x01\x02") + 4)
+    data[second + 2] = 0
+    open(out, "wb").write(bytes(data))
+
+
+def encrypted(out, count=0):
+    # Traditional PKWARE encryption with the password "secret", and one plain entry after it. With a
+    # count, that many encrypted entries locked/NN.txt in place of locked.txt.
+    with tempfile.TemporaryDirectory() as d:
+        names = ["locked.txt"]
+        if count:
+            os.mkdir(os.path.join(d, "locked"))
+            names = ["locked/%02d.txt" % i for i in range(count)]
+        for n in names:
+            open(os.path.join(d, n), "w").write("locked content\n")
+        subprocess.run(["zip", "-q", "-P", "secret", os.path.abspath(out)] + names, cwd=d, check=True)
+        open(os.path.join(d, "plain.txt"), "w").write("plain content\n")
+        subprocess.run(["zip", "-q", os.path.abspath(out), "plain.txt"], cwd=d, check=True)
+
+
+def large_then_locked(out, count):
+    # A long extraction whose last entry needs a password.
+    large(out, count, 512 * 1024)
     with tempfile.TemporaryDirectory() as d:
         open(os.path.join(d, "locked.txt"), "w").write("locked content\n")
         subprocess.run(["zip", "-q", "-P", "secret", os.path.abspath(out), "locked.txt"], cwd=d, check=True)
-        open(os.path.join(d, "plain.txt"), "w").write("plain content\n")
-        subprocess.run(["zip", "-q", os.path.abspath(out), "plain.txt"], cwd=d, check=True)
 
 
 def large(out, count, size):
@@ -67,8 +90,12 @@ def main():
         damaged_central_directory(out)
     elif kind == "dotdot":
         files(out, names=("../escaped.txt", "good.txt"), folders=())
+    elif kind == "broken_record":
+        broken_central_record(out)
     elif kind == "encrypted":
-        encrypted(out)
+        encrypted(out, n)
+    elif kind == "large_then_locked":
+        large_then_locked(out, n or 20)
     elif kind == "large":
         large(out, n or 40, 512 * 1024)
     elif kind == "many_folders":

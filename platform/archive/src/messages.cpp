@@ -80,9 +80,12 @@ QString extractionFailedText(const QString& archive, int32_t result, const char*
 
 namespace {
 
-// One reason for an entry: the engine's own line when it gave one, it being the more precise.
+// One reason for an entry. The engine's line says more than the code's text (the system's reason
+// for a write, the check that failed), except where the code says it all and the line only repeats it.
 QString reasonOf(const FailedEntry& e) {
-    if (e.detail.isEmpty()) return QString::fromUtf8(DZ_ResultText(e.code));
+    const bool codeSaysAll =
+        e.code == DZ_ENTRY_NO_PASSWORD || e.code == DZ_ENTRY_WRONG_PASSWORD || e.code == DZ_ENTRY_EXISTS;
+    if (codeSaysAll || e.detail.isEmpty()) return QString::fromUtf8(DZ_ResultText(e.code));
     return e.detail.left(1).toUpper() + e.detail.mid(1);
 }
 

@@ -13,11 +13,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <clocale>
 #include <filesystem>
 
 using namespace vorn;
@@ -71,6 +73,56 @@ private slots:
         forms::Application->setTitle("VORN Update");
     }
     void cleanupTestCase() { rtl::finalizeUnits(); }
+
+    // The run under a Turkish locale (its own CTest entry) must have it in force, in the C library
+    // and in Qt, or it proves nothing.
+    void turkishLocaleInForce() {
+        if (!qEnvironmentVariable("LC_ALL").startsWith(QLatin1String("tr_"))) QSKIP("not the Turkish run");
+        QVERIFY2(QByteArray(std::setlocale(LC_ALL, nullptr)).startsWith("tr_TR"), std::setlocale(LC_ALL, nullptr));
+        QCOMPARE(QLocale::system().toUpper(QStringLiteral("i")), QStringLiteral("\u0130"));
+    }
+
+    // The update folder read at the show is where "Update file" opens the file dialog.
+    void fileDialogOpensInTheUpdateFolder() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        const QString updates = dir.filePath("update archives");
+        QVERIFY(QDir().mkpath(updates));
+        test::DbfTable t;
+        t.fields = {{"VERSION", 'C', 8}, {"UPDDIR", 'C', 200}};
+        t.records = {{{"5.67", updates.toStdString()}}};
+        test::write_bytes(dir.filePath("CONTROL.DBF").toStdString(), test::dbf_bytes(t));
+
+        forms::Application->createForm(dfunzipupdate);
+        QStringList boxes;
+        QString opened;
+        QTimer answer;
+        answer.setInterval(10);
+        connect(&answer, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || !w->isVisible()) return;
+            if (auto* mb = qobject_cast<QMessageBox*>(w)) {
+                boxes << mb->text();
+                mb->defaultButton()->click();
+            } else if (auto* fd = qobject_cast<QFileDialog*>(w)) {
+                opened = fd->directory().absolutePath();
+                fd->reject();
+            }
+        });
+        answer.start();
+        dfunzipupdate->show();
+        dfunzipupdate->btnfile->click();
+        answer.stop();
+        QCOMPARE(boxes, QStringList());
+        QCOMPARE(opened, updates);
+
+        dfunzipupdate->free();
+        dfunzipupdate = nullptr;
+        forms::Application->resetForTests();
+        QDir::setCurrent(previous);
+    }
 
     void readsTheFolderOrShowsTheFailureFirst_data() {
         QTest::addColumn<QString>("kind");

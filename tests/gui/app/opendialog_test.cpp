@@ -238,15 +238,20 @@ private slots:
         const QString blanks = home_.filePath(QStringLiteral(" my updates /vorn 567a .zip"));
         QTest::newRow("blanks kept whole") << blanks << blanks;
 
-        // 259 characters and the terminating zero fill the room; one more is a failure.
-        auto ofLength = [&](int n) {
-            QString path =
-                home_.filePath(QStringLiteral("long/") + QString(100, QLatin1Char('d')) + QLatin1Char('/'));
-            const int rest = n - static_cast<int>(path.size()) - 4;
-            return path + QString(rest, QLatin1Char('f')) + QStringLiteral(".zip");
+        // 4095 bytes and the terminating zero fill the room; one byte more is a failure. The path runs
+        // through folders deep enough for the system's limit, each within the limit for one name.
+        auto ofLength = [&](int bytes, const QString& tail = QString()) {
+            QString path = home_.filePath(QStringLiteral("long/"));
+            const int fixed = int(QFile::encodeName(tail).size()) + 4;
+            while (QFile::encodeName(path).size() + fixed + 250 < bytes)
+                path += QString(200, QLatin1Char('d')) + QLatin1Char('/');
+            const int rest = bytes - int(QFile::encodeName(path).size()) - fixed;
+            return path + QString(rest, QLatin1Char('f')) + tail + QStringLiteral(".zip");
         };
-        QTest::newRow("259 characters fit") << ofLength(259) << ofLength(259);
-        QTest::newRow("260 characters refused") << ofLength(260) << QString();
+        QTest::newRow("4095 bytes fit") << ofLength(4095) << ofLength(4095);
+        QTest::newRow("4096 bytes refused") << ofLength(4096) << QString();
+        QTest::newRow("bytes counted, not characters")
+            << ofLength(4096, QStringLiteral("\u00e9")) << QString();
     }
     void typedName() {
         QFETCH(QString, typed);

@@ -27,9 +27,10 @@ class UnzipTest : public QObject {
     QString path(const QString& name) const { return folder->filePath(name); }
     bool closeAsked() const { return forms::Application->terminateRequested(); }
     bool extracting() const { return dialog->ZipMaster1->busy() && !dialog->ZipMaster1->fSpecArgs.isEmpty(); }
+    // A null target leaves the target box as it stands.
     void press(const QString& file, const QString& target) {
         dialog->editfile->setText(file);
-        dialog->editdir->setText(target);
+        if (!target.isNull()) dialog->editdir->setText(target);
         dialog->OKBtn->click();
     }
 
@@ -104,24 +105,35 @@ private slots:
     }
 
     void extractsAndCloses_data() {
-        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("target"); // null: the stored preset, left as it is
         QTest::addColumn<QString>("expected");
-        QTest::addColumn<bool>("componentBox");
+        QTest::addColumn<QString>("componentBox");
         QTest::newRow("target made with parents") << "t/a/r"
-                                                  << "t/a/r/sub/b.txt" << false;
+                                                  << "t/a/r/sub/b.txt" << "";
         QTest::newRow("relative path, empty target") << ""
-                                                     << "sub/b.txt" << false;
+                                                     << "sub/b.txt" << "";
         QTest::newRow("target takes no file") << "/proc"
-                                              << "" << true;
+                                              << "" << "accepts no new file";
+        QTest::newRow("preset c:\\vorn left in the box")
+            << QString() << "" << "begins with a drive letter, and drive letters name no folder on this system";
     }
     void extractsAndCloses() {
         QFETCH(QString, target);
         QFETCH(QString, expected);
-        QFETCH(bool, componentBox);
+        QFETCH(QString, componentBox);
         QVERIFY(makeArchive("files", path("x.zip")));
+        QCOMPARE(dialog->editdir->text(), QStringLiteral("c:\\vorn"));
         press("x.zip", target);
         if (!expected.isEmpty()) QVERIFY(QFile::exists(path(expected)));
-        QCOMPARE(answerer->boxes.size(), std::size_t(componentBox ? 1 : 0));
+        if (componentBox.isEmpty()) {
+            QCOMPARE(answerer->texts(), QStringList());
+        } else {
+            QCOMPARE(answerer->boxes.size(), std::size_t(1));
+            QVERIFY2(answerer->boxes[0].text.contains(componentBox), qPrintable(answerer->boxes[0].text));
+            // Nothing made anywhere, here least of all.
+            QCOMPARE(QDir(folder->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList{"x.zip"});
+        }
         QVERIFY(closeAsked());
         QCOMPARE(forms::Screen->cursor(), int(forms::crDefault));
     }
@@ -141,6 +153,28 @@ private slots:
         QVERIFY(forms::Application->terminated());
         QCOMPARE(QDir(path("out/big")).entryList(QDir::Files).size(), 30);
         QCOMPARE(answerer->texts(), QStringList());
+    }
+
+    // After "Cancel" the password box closes by itself (nothing answers it here), but the report of
+    // the entries that failed waits for the user: the update was not applied whole.
+    void failuresShownAfterCancel() {
+        QVERIFY(makeArchive("large_then_locked", path("big.zip"), 20));
+        answerer->answerPasswords = false;
+        bool cancelled = false;
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, [&] {
+            if (cancelled || !extracting()) return;
+            cancelled = true;
+            dialog->CancelBtn->click();
+        });
+        probe.start(0);
+        press(path("big.zip"), path("out"));
+        QVERIFY(cancelled);
+        QVERIFY(forms::Application->terminated());
+        QCOMPARE(QDir(path("out/big")).entryList(QDir::Files).size(), 20);
+        QCOMPARE(answerer->texts(),
+                 QStringList{"1 of 21 entries of " + path("big.zip") +
+                             " could not be extracted; the other 20 were written:\n\nlocked.txt: No password given"});
     }
 
     void secondUnzipDuringExtraction() {

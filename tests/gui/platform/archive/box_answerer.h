@@ -19,6 +19,8 @@ public:
     BoxAnswerer();
     // Answers for the password box, in order; an empty optional cancels it. Cancelled when none is left.
     std::deque<std::optional<QString>> passwords;
+    // When false, password boxes are left to close by themselves.
+    bool answerPasswords = true;
     std::vector<ShownBox> boxes;
     int passwordBoxes = 0;
     QStringList texts() const;

@@ -9,8 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QDirIterator>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <sys/stat.h>
 
 using vorn::archive::TZipMaster;
 using namespace vorn;
@@ -20,6 +24,26 @@ namespace {
 QString readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// Every name under the folder, hidden ones too.
+QStringList tree(const QString& folder) {
+    QStringList names;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << it.next();
+    names.sort();
+    return names;
+}
+
+// The system's own words for why this folder cannot be made; empty when it can.
+QString mkdirRefusal(const char* folder) {
+    if (::mkdir(folder, 0777) == 0) {
+        ::rmdir(folder);
+        return QString();
+    }
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 } // namespace
@@ -71,6 +95,8 @@ private slots:
         QTest::newRow("folder") << "folder" << false << 0 << true << "";
         QTest::newRow("not a zip") << "not_zip" << false << 0 << true << "is not a valid zip archive";
         QTest::newRow("damaged central directory") << "damaged" << false << 0 << false << "damaged";
+        QTest::newRow("broken directory record, end record intact")
+            << "broken_record" << false << 0 << false << "damaged";
         QTest::newRow("files beside a folder entry") << "files" << false << 2 << true << "";
         QTest::newRow("folder entries counted when asked") << "files" << true << 3 << true << "";
         QTest::newRow("folders only") << "folders_only" << false << 0 << true << "";
@@ -133,15 +159,31 @@ private slots:
         QTest::newRow("empty base: the current folder")
             << "files"
             << "" << QStringList{"a.txt", "sub/b.txt"} << "" << true;
+        // "%1" stands for the test's folder.
         QTest::newRow("a file where a parent folder should be")
             << "files"
-            << "blocker/target" << QStringList{} << "cannot be created" << false;
+            << "blocker/target" << QStringList{}
+            << "The folder %1/blocker/target cannot be created: %1/blocker is a file, not a folder." << false;
+        const QString refusal = mkdirRefusal("/sys/vorn-target");
+        if (!refusal.isEmpty())
+            QTest::newRow("the system refuses the folder: its reason")
+                << "files"
+                << "/sys/vorn-target/data" << QStringList{}
+                << "The folder /sys/vorn-target/data cannot be created: " + refusal + "." << false;
+        // A drive of the other platform would be a relative folder named "c:\vorn" here.
+        for (const char* drive : {"c:\\vorn", "C:", "c:/vorn/data", "Z:vorn"})
+            QTest::newRow(qPrintable(QStringLiteral("drive letter %1").arg(QLatin1String(drive))))
+                << "files" << QString::fromLatin1(drive) << QStringList{}
+                << QStringLiteral("The target folder %1 begins with a drive letter, and drive letters name no "
+                                  "folder on this system. Type the folder of the installation instead.")
+                       .arg(QLatin1String(drive))
+                << false;
         QTest::newRow("a folder that accepts no new file")
             << "files"
             << "/proc" << QStringList{} << "accepts no new file" << false;
         QTest::newRow("unsafe entry beside a good one")
             << "dotdot"
-            << "out" << QStringList{"out/good.txt"} << "1 entry of" << true;
+            << "out" << QStringList{"out/good.txt"} << "1 of 2 entries of x.zip" << true;
     }
     void extract() {
         QFETCH(QString, kind);
@@ -149,10 +191,12 @@ private slots:
         QFETCH(QStringList, files);
         QFETCH(QString, box);
         QFETCH(bool, specsSpent);
+        box.replace(QLatin1String("%1"), folder->path());
         QVERIFY(makeArchive(kind, path("x.zip")));
         QFile blocker(path("blocker"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
+        const QStringList before = tree(folder->path());
         BoxAnswerer boxes;
         zip->setZipFileName(QStringLiteral("x.zip"));
         zip->fSpecArgs = QStringList{"*.*"};
@@ -169,21 +213,48 @@ private slots:
             QVERIFY2(boxes.boxes[0].text.contains(box), qPrintable(boxes.boxes[0].text));
             QVERIFY(boxes.boxes[0].stopIcon);
             QVERIFY(code != 0);
+            if (code == int(vorn::archive::zmBaseFolder)) QCOMPARE(tree(folder->path()), before);
         }
         QCOMPARE(zip->fSpecArgs, specsSpent ? QStringList() : QStringList{"*.*"});
         QVERIFY(!zip->busy());
     }
 
-    void failedEntriesNamed() {
+    // How many of how many, that the others were written, then one entry a line with one reason.
+    void failedEntriesOneALine() {
         QVERIFY(makeArchive("dotdot", path("x.zip")));
         BoxAnswerer boxes;
         zip->setZipFileName(path("x.zip"));
         zip->fSpecArgs = QStringList{"*.*"};
         zip->extrBaseDir = path("out");
         zip->extract();
-        QCOMPARE(boxes.boxes.size(), std::size_t(1));
-        QVERIFY(boxes.boxes[0].text.contains("../escaped.txt: Unsafe name"));
+        QCOMPARE(boxes.texts(),
+                 QStringList{"1 of 2 entries of " + path("x.zip") +
+                             " could not be extracted; the other entry was written:\n\n"
+                             "../escaped.txt: Refused: the name would lead outside the target folder"});
         QCOMPARE(readAll(path("out/good.txt")), QStringLiteral("content of good.txt\n"));
+    }
+
+    // A cancelled password box asks no more in this extraction; the box names the first entries
+    // and counts the rest.
+    void oneCancelForTheWholeExtraction() {
+        QVERIFY(makeArchive("encrypted", path("e.zip"), 12));
+        BoxAnswerer boxes;
+        boxes.passwords = {std::nullopt, QStringLiteral("secret")};
+        zip->setZipFileName(path("e.zip"));
+        zip->fSpecArgs = QStringList{"*.*"};
+        zip->extrBaseDir = path("out");
+        zip->extract();
+        QCOMPARE(boxes.passwordBoxes, 1);
+        QStringList expected{"12 of 13 entries of " + path("e.zip") +
+                                 " could not be extracted; the other entry was written:",
+                             ""};
+        for (int i = 0; i < 10; ++i)
+            expected << QStringLiteral("locked/%1.txt: No password given").arg(i, 2, 10, QLatin1Char('0'));
+        expected << "and 2 more.";
+        QCOMPARE(boxes.boxes.size(), std::size_t(1));
+        QCOMPARE(boxes.boxes[0].text.split(QLatin1Char('\n')), expected);
+        QVERIFY(QFile::exists(path("out/plain.txt")));
+        QVERIFY(!QDir(path("out/locked")).exists() || QDir(path("out/locked")).isEmpty());
     }
 
     void overwritesWithStoredFolders() {
@@ -228,12 +299,13 @@ private slots:
             QCOMPARE(boxes.texts(), QStringList());
         } else {
             QCOMPARE(boxes.boxes.size(), std::size_t(1));
-            QVERIFY2(boxes.boxes[0].text.contains("locked.txt: " + box), qPrintable(boxes.boxes[0].text));
+            QCOMPARE(boxes.boxes[0].text.split(QLatin1Char('\n')).last(), "locked.txt: " + box);
         }
     }
 
-    // Once the end is asked for, the password box and the failed-entries box close as cancelled.
-    void boxesCloseOnceTerminated() {
+    // Once the end is asked for, the password box closes by itself (nothing answers it here: were it
+    // to wait, the extraction would never end), while the failed-entries box waits for the user.
+    void onceTerminatedOnlyTheFailedEntriesBoxWaits() {
         QVERIFY(makeArchive("encrypted", path("e.zip")));
         zip->setZipFileName(path("e.zip"));
         zip->fSpecArgs = QStringList{"*.*"};
@@ -241,10 +313,11 @@ private slots:
         forms::Application->terminate();
         forms::Application->processMessages();
         QVERIFY(forms::Application->terminated());
-        QElapsedTimer t;
-        t.start();
+        BoxAnswerer boxes;
+        boxes.answerPasswords = false;
         zip->extract();
-        QVERIFY(t.elapsed() < 5000);
+        QCOMPARE(boxes.boxes.size(), std::size_t(1));
+        QCOMPARE(boxes.boxes[0].text.split(QLatin1Char('\n')).last(), QStringLiteral("locked.txt: No password given"));
         QVERIFY(!QFile::exists(path("out/locked.txt")));
         QVERIFY(QFile::exists(path("out/plain.txt")));
     }

@@ -14,6 +14,7 @@ test_packages=(
   xvfb xauth xdotool x11-utils openbox wmctrl
   fonts-dejavu-core fonts-liberation2
   zip unzip p7zip-full python3-xlib
+  locales  # what localedef makes the Turkish locale of one test from
 )
 case "${1:-test}" in
   run) packages=("${run_packages[@]}") ;;

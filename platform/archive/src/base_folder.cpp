@@ -19,7 +19,8 @@ QString systemText(int err) {
 }
 
 bool isAsciiLetter(QChar c) {
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
 }
 
 // "c:", "C:\vorn", "c:/vorn": a drive of the other platform, which here would be taken for a relative

@@ -15,8 +15,7 @@ namespace {
 
 template <class Fn> bool bind(void* handle, const char* name, Fn& fn, QString& error) {
     fn = reinterpret_cast<Fn>(dlsym(handle, name));
-    if (!fn)
-        error = engineEntryPointText(engineFileName, name);
+    if (!fn) error = engineEntryPointText(engineFileName, name);
     return fn != nullptr;
 }
 

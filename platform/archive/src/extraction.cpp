@@ -156,7 +156,8 @@ int TZipMaster::extract() {
     // Of the component's boxes this one alone waits for the user also once the end was asked for:
     // it says that the update was not applied whole.
     if (code == DZ_ENTRIES_FAILED)
-        showError(failedEntriesText(archive, result.failed, result.selected, run.failed), forms::Ending::Waits);
+        showError(failedEntriesText(archive, result.failed, result.selected, run.failed),
+                  forms::Ending::Waits);
     else if (code != DZ_OK)
         showError(extractionFailedText(archive, code, result.detail));
     return code;

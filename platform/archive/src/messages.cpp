@@ -26,8 +26,9 @@ QString cannotOpenText(const QString& archive, const QString& reason) {
 }
 
 QString driveLetterText(const QString& folder) {
-    return QStringLiteral("The target folder %1 begins with a drive letter, and drive letters name no folder on "
-                          "this system. Type the folder of the installation instead.")
+    return QStringLiteral(
+               "The target folder %1 begins with a drive letter, and drive letters name no folder on "
+               "this system. Type the folder of the installation instead.")
         .arg(folder);
 }
 
@@ -106,7 +107,8 @@ QString failedEntriesText(const QString& archive, uint64_t failed, uint64_t sele
     text += QStringLiteral(":\n");
     for (std::size_t i = 0; i < entries.size() && i < failedEntriesShown; ++i)
         text += QStringLiteral("\n%1: %2").arg(entries[i].name, reasonOf(entries[i]));
-    if (failed > failedEntriesShown) text += QStringLiteral("\nand %1 more.").arg(failed - failedEntriesShown);
+    if (failed > failedEntriesShown)
+        text += QStringLiteral("\nand %1 more.").arg(failed - failedEntriesShown);
     return text;
 }
 

@@ -2,7 +2,6 @@
 
 #include "vorn/data/dbconsts.h"
 
-
 namespace vorn::data {
 
 QByteArray TField::asString() const {

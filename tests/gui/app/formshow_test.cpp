@@ -78,7 +78,8 @@ private slots:
     // and in Qt, or it proves nothing.
     void turkishLocaleInForce() {
         if (!qEnvironmentVariable("LC_ALL").startsWith(QLatin1String("tr_"))) QSKIP("not the Turkish run");
-        QVERIFY2(QByteArray(std::setlocale(LC_ALL, nullptr)).startsWith("tr_TR"), std::setlocale(LC_ALL, nullptr));
+        QVERIFY2(QByteArray(std::setlocale(LC_ALL, nullptr)).startsWith("tr_TR"),
+                 std::setlocale(LC_ALL, nullptr));
         QCOMPARE(QLocale::system().toUpper(QStringLiteral("i")), QStringLiteral("\u0130"));
     }
 

@@ -109,13 +109,17 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("componentBox");
         QTest::newRow("target made with parents") << "t/a/r"
-                                                  << "t/a/r/sub/b.txt" << "";
+                                                  << "t/a/r/sub/b.txt"
+                                                  << "";
         QTest::newRow("relative path, empty target") << ""
-                                                     << "sub/b.txt" << "";
+                                                     << "sub/b.txt"
+                                                     << "";
         QTest::newRow("target takes no file") << "/proc"
-                                              << "" << "accepts no new file";
+                                              << ""
+                                              << "accepts no new file";
         QTest::newRow("preset c:\\vorn left in the box")
-            << QString() << "" << "begins with a drive letter, and drive letters name no folder on this system";
+            << QString() << ""
+            << "begins with a drive letter, and drive letters name no folder on this system";
     }
     void extractsAndCloses() {
         QFETCH(QString, target);
@@ -173,8 +177,9 @@ private slots:
         QVERIFY(forms::Application->terminated());
         QCOMPARE(QDir(path("out/big")).entryList(QDir::Files).size(), 20);
         QCOMPARE(answerer->texts(),
-                 QStringList{"1 of 21 entries of " + path("big.zip") +
-                             " could not be extracted; the other 20 were written:\n\nlocked.txt: No password given"});
+                 QStringList{
+                     "1 of 21 entries of " + path("big.zip") +
+                     " could not be extracted; the other 20 were written:\n\nlocked.txt: No password given"});
     }
 
     void secondUnzipDuringExtraction() {

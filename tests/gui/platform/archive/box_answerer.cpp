@@ -23,7 +23,8 @@ void BoxAnswerer::answer() {
     if (auto* box = qobject_cast<QMessageBox*>(w)) {
         boxes.push_back({box->windowTitle(), box->text(), box->icon() == QMessageBox::Critical});
         box->button(QMessageBox::Ok)->click();
-    } else if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->objectName() == "PasswordBox" && answerPasswords) {
+    } else if (auto* dialog = qobject_cast<QDialog*>(w);
+               dialog && dialog->objectName() == "PasswordBox" && answerPasswords) {
         ++passwordBoxes;
         std::optional<QString> answer;
         if (!passwords.empty()) {

@@ -7,9 +7,9 @@
 #include "vorn/forms/screen.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QDirIterator>
 #include <QtTest>
 #include <cerrno>
 #include <cstring>
@@ -174,8 +174,9 @@ private slots:
         for (const char* drive : {"c:\\vorn", "C:", "c:/vorn/data", "Z:vorn"})
             QTest::newRow(qPrintable(QStringLiteral("drive letter %1").arg(QLatin1String(drive))))
                 << "files" << QString::fromLatin1(drive) << QStringList{}
-                << QStringLiteral("The target folder %1 begins with a drive letter, and drive letters name no "
-                                  "folder on this system. Type the folder of the installation instead.")
+                << QStringLiteral(
+                       "The target folder %1 begins with a drive letter, and drive letters name no "
+                       "folder on this system. Type the folder of the installation instead.")
                        .arg(QLatin1String(drive))
                 << false;
         QTest::newRow("a folder that accepts no new file")
@@ -317,7 +318,8 @@ private slots:
         boxes.answerPasswords = false;
         zip->extract();
         QCOMPARE(boxes.boxes.size(), std::size_t(1));
-        QCOMPARE(boxes.boxes[0].text.split(QLatin1Char('\n')).last(), QStringLiteral("locked.txt: No password given"));
+        QCOMPARE(boxes.boxes[0].text.split(QLatin1Char('\n')).last(),
+                 QStringLiteral("locked.txt: No password given"));
         QVERIFY(!QFile::exists(path("out/locked.txt")));
         QVERIFY(QFile::exists(path("out/plain.txt")));
     }

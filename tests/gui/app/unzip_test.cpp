@@ -142,27 +142,22 @@ private slots:
         QCOMPARE(forms::Screen->cursor(), int(forms::crDefault));
     }
 
-    void cancelDuringExtraction() {
-        QVERIFY(makeArchive("large", path("big.zip"), 30));
-        bool cancelled = false;
-        QTimer probe;
-        connect(&probe, &QTimer::timeout, [&] {
-            if (cancelled || !extracting()) return;
-            cancelled = true;
-            dialog->CancelBtn->click();
-        });
-        probe.start(0);
-        press(path("big.zip"), path("out"));
-        QVERIFY(cancelled);
-        QVERIFY(forms::Application->terminated());
-        QCOMPARE(QDir(path("out/big")).entryList(QDir::Files).size(), 30);
-        QCOMPARE(answerer->texts(), QStringList());
+    // "Cancel" during an extraction: it runs to its end. The password box then closes by itself
+    // (nothing answers it here), but the report of the entries that failed waits for the user: the
+    // update was not applied whole.
+    void cancelDuringExtraction_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("boxes"); // "%1" stands for the archive
+        QTest::newRow("every entry written, nothing to say") << "large" << QStringList();
+        QTest::newRow("a failed entry still reported")
+            << "large_then_locked"
+            << QStringList{"1 of 21 entries of %1 could not be extracted; the other 20 were written:\n\n"
+                           "locked.txt: No password given"};
     }
-
-    // After "Cancel" the password box closes by itself (nothing answers it here), but the report of
-    // the entries that failed waits for the user: the update was not applied whole.
-    void failuresShownAfterCancel() {
-        QVERIFY(makeArchive("large_then_locked", path("big.zip"), 20));
+    void cancelDuringExtraction() {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, boxes);
+        QVERIFY(makeArchive(kind, path("big.zip"), 20));
         answerer->answerPasswords = false;
         bool cancelled = false;
         QTimer probe;
@@ -176,10 +171,7 @@ private slots:
         QVERIFY(cancelled);
         QVERIFY(forms::Application->terminated());
         QCOMPARE(QDir(path("out/big")).entryList(QDir::Files).size(), 20);
-        QCOMPARE(answerer->texts(),
-                 QStringList{
-                     "1 of 21 entries of " + path("big.zip") +
-                     " could not be extracted; the other 20 were written:\n\nlocked.txt: No password given"});
+        QCOMPARE(answerer->texts(), boxes.replaceInStrings(QStringLiteral("%1"), path("big.zip")));
     }
 
     void secondUnzipDuringExtraction() {

@@ -1,7 +1,8 @@
 """The whole road in the built program under Xvfb: in an installation whose CONTROL.DBF names the
 update folder, "Update file" opens the file dialog there; the bare name `vorn567a` typed and Return
 put the archive's full path into the archive box; a target folder typed into its box and Enter unpack
-the archive there, and the run ends with exit code 0.
+the archive there, and the run ends with exit code 0. The same road under a Turkish locale, whose case
+rules must not keep the update folder from being found.
 
 Run as: archive_selection.py build/bin/vornupdate build/bin/dbfwrite update_file
 """
@@ -40,7 +41,7 @@ def check(condition, message):
         raise Failure(message)
 
 
-def update_file(s, program, dbfwrite):
+def update_file(s, program, dbfwrite, env=None):
     work = s.work  # a short path: the control table's update folder is 40 characters wide
     updates = os.path.join(work, "update archives")
     os.makedirs(updates)
@@ -51,7 +52,7 @@ def update_file(s, program, dbfwrite):
     subprocess.run([dbfwrite, os.path.join(work, "CONTROL.DBF"), "UPDDIR=" + updates], check=True)
     target = os.path.join(work, "installed vorn")
 
-    s.start(program, work)
+    s.start(program, work, env)
     dialog = s.dialog()
     check(s.boxes == 0, "a box came before the dialog")
 
@@ -84,5 +85,14 @@ def update_file(s, program, dbfwrite):
     check(BOX not in s.titles_seen(), "a box came up")
 
 
+def update_file_turkish(s, program, dbfwrite):
+    # The C library's Turkish locale, made for this run; Qt takes its case rules from LANG alone.
+    locales = os.path.join(s.work, "locales")
+    os.makedirs(locales)
+    subprocess.run(["localedef", "-i", "tr_TR", "-f", "UTF-8", os.path.join(locales, "tr_TR.UTF-8")],
+                   check=True, capture_output=True)
+    update_file(s, program, dbfwrite, {"LOCPATH": locales, "LANG": "tr_TR.UTF-8", "LC_ALL": "tr_TR.UTF-8"})
+
+
 if __name__ == "__main__":
-    run_case({"update_file": update_file})
+    run_case({"update_file": update_file, "update_file_turkish": update_file_turkish})

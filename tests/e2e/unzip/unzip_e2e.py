@@ -78,7 +78,29 @@ def qm7(s, program):
         raise Failure("boxes before the dialog: %d without, %d with the file" % (boxes[False], boxes[True]))
 
 
-CASES = {"extract": extract, "missing": missing, "qm7": qm7}
+def tree(folder):
+    return sorted(os.path.join(r, n) for r, ds, fs in os.walk(folder) for n in ds + fs)
+
+
+def preset_target(s, program):
+    """The preset target "c:\\vorn" left as it is: the component's box, then the run ends, and
+    nothing was made anywhere (here it would be a folder of that name in the current folder)."""
+    archive = os.path.join(s.work, "update.zip")
+    subprocess.run([sys.executable, MAKE_ARCHIVE, "files", archive], check=True)
+    folder = installation(s)
+    before = tree(s.work), tree(s.home)
+    s.start(program, folder)
+    w = s.dialog()
+    s.key(w, "Tab", "Tab", "Tab")
+    s.type(w, archive)
+    s.key(w, "Return")
+    s.answer_box(s.window(BOX))
+    s.ends_with(0)
+    if (tree(s.work), tree(s.home)) != before:
+        raise Failure("the run made files or folders")
+
+
+CASES = {"extract": extract, "missing": missing, "qm7": qm7, "preset_target": preset_target}
 
 if __name__ == "__main__":
     run_case(CASES)

@@ -62,6 +62,7 @@ enum DZ_Result {
     DZ_ERR_ABORTED = 9,      /* stopped by the progress callback or DZ_Abort; later entries untouched */
     DZ_ERR_NOT_RUNNING = 10, /* DZ_Abort: no extraction with that context is running */
     DZ_ERR_INTERNAL = 11,    /* an unexpected failure inside the library */
+    DZ_ERR_NO_SPACE = 12,    /* the target's disk has too little free space for the extraction */
 
     DZ_ENTRY_UNSAFE_NAME = 32,    /* entry name is absolute, has a drive letter or a ".." part */
     DZ_ENTRY_BAD_PATH = 33,       /* a folder on the path is another user's link, a file, or cannot be made */
@@ -171,6 +172,10 @@ typedef struct DZ_UnzResult {
  * - An archive whose entries share their data (local header through compressed data), or whose data
  *   runs into the central directory, is refused as a whole with DZ_ERR_DAMAGED.
  * - A FIFO, device or folder as the archive is refused with DZ_ERR_OPEN without waiting on it.
+ * - Before anything is written, the stated sizes of the files to write, less those of the files they
+ *   replace, plus the largest of them, are compared with the space free to this user on each disk
+ *   they go to; when they do not fit the result is DZ_ERR_NO_SPACE. Sizes that lie are caught while
+ *   writing, as the entry's DZ_ENTRY_WRITE.
  * - Nothing is written outside the base folder but through links to folders that root or the running
  *   user made: unsafe names, and folders on the path that are links of any other user,
  *   are refused per entry. No symbolic link is created: a link entry becomes a file holding its text.
@@ -236,6 +241,8 @@ static inline const char* DZ_ResultText(int32_t code) {
         return "No extraction is running";
     case DZ_ERR_INTERNAL:
         return "Internal error";
+    case DZ_ERR_NO_SPACE:
+        return "Not enough free space on the target's disk";
     case DZ_ENTRY_UNSAFE_NAME:
         return "Unsafe name: absolute, with a drive or with \"..\"";
     case DZ_ENTRY_BAD_PATH:

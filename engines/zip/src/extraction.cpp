@@ -5,6 +5,7 @@
 #include "entry_attributes.h"
 #include "entry_name.h"
 #include "entry_reader.h"
+#include "free_space.h"
 #include "output_file.h"
 #include "pattern_matcher.h"
 #include "target_tree.h"
@@ -71,6 +72,8 @@ private:
     bool report_progress(int32_t kind);
     void sweep_folder(int folder_fd);
     void report_problem(int32_t code, const std::string& text);
+    std::optional<EntryPath> target_path(const zip_stat_t& stat, const EntryAttributes& attrs) const;
+    std::vector<PlannedFile> planned_files(const std::vector<zip_uint64_t>& selected) const;
     Outcome extract_entry(zip_uint64_t index);
     Outcome extract_file(zip_uint64_t index, const zip_stat_t& stat, int folder_fd, const std::string& leaf,
                          const EntryAttributes& attrs);
@@ -171,6 +174,11 @@ int32_t Extraction::run() {
     }
     result_.selected = entry_count_ = selected.size();
 
+    if (int32_t rc = check_free_space(tree_->base_fd(), planned_files(selected), request_.options & DZ_UNZ_OVERWRITE,
+                                      detail);
+        rc != 0)
+        return fail_whole(rc, detail);
+
     for (zip_uint64_t index : selected) {
         ++entry_number_;
         Outcome outcome = extract_entry(index);
@@ -184,6 +192,35 @@ int32_t Extraction::run() {
     return result_.failed > 0 ? DZ_ENTRIES_FAILED : DZ_OK;
 }
 
+// Where an entry goes below the base folder; nothing for an unsafe name. Without stored folder names,
+// every file goes to the base folder itself.
+std::optional<EntryPath> Extraction::target_path(const zip_stat_t& stat, const EntryAttributes& attrs) const {
+    std::optional<EntryPath> path = parse_entry_name(stat.name);
+    if (!path) return path;
+    uint64_t size = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
+    if (attrs.is_unix_folder && size == 0 && !path->is_folder) {
+        path->folders.push_back(std::move(path->leaf));
+        path->leaf.clear();
+        path->is_folder = true;
+    }
+    if (!(request_.options & DZ_UNZ_DIR_NAMES) && !path->is_folder) path->folders.clear();
+    return path;
+}
+
+// The files the selected entries will write, for the check of free space.
+std::vector<PlannedFile> Extraction::planned_files(const std::vector<zip_uint64_t>& selected) const {
+    std::vector<PlannedFile> files;
+    for (zip_uint64_t index : selected) {
+        zip_stat_t stat;
+        if (zip_stat_index(archive_.get(), index, 0, &stat) != 0) continue;
+        EntryAttributes attrs = read_entry_attributes(archive_.get(), index, stat);
+        std::optional<EntryPath> path = target_path(stat, attrs);
+        if (!path || path->is_folder) continue;
+        files.push_back({std::move(path->folders), std::move(path->leaf), (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0});
+    }
+    return files;
+}
+
 Outcome Extraction::extract_entry(zip_uint64_t index) {
     zip_t* za = archive_.get();
     zip_stat_t stat;
@@ -193,18 +230,11 @@ Outcome Extraction::extract_entry(zip_uint64_t index) {
     entry_total_ = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
     if (!report_progress(DZ_PROGRESS_ENTRY)) return {DZ_ERR_ABORTED, {}};
 
-    std::optional<EntryPath> path = parse_entry_name(name_);
-    if (!path) return {DZ_ENTRY_UNSAFE_NAME, "refused: the name would lead outside the target folder"};
     EntryAttributes attrs = read_entry_attributes(za, index, stat);
-    if (attrs.is_unix_folder && entry_total_ == 0 && !path->is_folder) {
-        path->folders.push_back(std::move(path->leaf));
-        path->leaf.clear();
-        path->is_folder = true;
-    }
-    if (!(request_.options & DZ_UNZ_DIR_NAMES)) {
-        if (path->is_folder) return {}; // nothing to make: every file goes to the base folder
-        path->folders.clear();
-    }
+    std::optional<EntryPath> path = target_path(stat, attrs);
+    if (!path) return {DZ_ENTRY_UNSAFE_NAME, "refused: the name would lead outside the target folder"};
+    if (path->is_folder && !(request_.options & DZ_UNZ_DIR_NAMES))
+        return {}; // nothing to make: every file goes to the base folder
 
     std::string error;
     int folder_fd = tree_->open_folder(path->folders, error);

@@ -19,6 +19,7 @@ public:
     // when a part is a link of another user, a file, or cannot be made. The descriptor stays owned by the tree and
     // is valid until the next call.
     int open_folder(const std::vector<std::string>& folders, std::string& error_text);
+    int base_fd() const { return base_.get(); }
 
 private:
     UniqueFd base_;

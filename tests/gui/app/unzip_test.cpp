@@ -73,6 +73,8 @@ private slots:
                                            << "x.zip" << 1 << noFiles;
         QTest::newRow("damaged central directory") << "damaged"
                                                    << "x.zip" << 1 << notFound;
+        QTest::newRow("broken directory record, end record intact") << "broken_record"
+                                                                    << "x.zip" << 1 << notFound;
         QTest::newRow("folder entries only") << "folders_only"
                                              << "x.zip" << 0 << noFiles;
         QTest::newRow("no entries") << "empty"

@@ -5,9 +5,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
 
 namespace vorn::forms {
 
@@ -64,7 +66,13 @@ int messageBox(const QString& text, const QString& caption, BoxIcon icon, Ending
     box.setEscapeButton(ok);
     // Wide enough for its caption beside the frame's buttons, as the system's boxes are.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-        const int wanted = QFontMetrics(QApplication::font()).horizontalAdvance(caption) + 120;
+        // The window manager draws the caption in a title font of its own, bold as a rule and often
+        // larger than the forms' font, so the wider of the two measures it.
+        QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+        title.setBold(true);
+        const int wanted = std::max(QFontMetrics(QApplication::font()).horizontalAdvance(caption),
+                                    QFontMetrics(title).horizontalAdvance(caption)) +
+                           120;
         grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
                       0, 1, grid->columnCount());
     }

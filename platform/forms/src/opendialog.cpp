@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <QtMath>
 #include <algorithm>
 
 namespace vorn::forms {
@@ -84,18 +85,19 @@ QStringList typicalTexts(int column) {
     }
 }
 
-// Widens the detail list's columns to `texts` (with the item's margins and, for the name, its icon)
-// and the dialog by what the columns then need beyond the list's width, within the screen.
+// Widens the detail list's columns to `texts` (with the item's margins and, for the name, its icon;
+// measured to a fraction of a pixel, as the list lays its texts out), and the dialog by what the
+// columns then need beyond the list's width, within the screen.
 void fitColumns(QFileDialog& box, QTreeView* view, const std::function<QStringList(int)>& texts) {
     QHeaderView* header = view->header();
-    const QFontMetrics fm(view->font());
+    const QFontMetricsF fm(view->font());
     const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
     int total = 0;
     for (int column = 0; column < header->count(); ++column) {
         if (header->isSectionHidden(column)) continue;
         int width = header->sectionSizeHint(column);
         for (const QString& text : texts(column))
-            width = std::max(width, fm.horizontalAdvance(text) + margin +
+            width = std::max(width, qCeil(fm.horizontalAdvance(text)) + margin +
                                         (column == 0 ? view->iconSize().width() + margin : 0));
         if (width > header->sectionSize(column)) header->resizeSection(column, width);
         total += header->sectionSize(column);

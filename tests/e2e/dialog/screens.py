@@ -8,26 +8,20 @@ import os
 import struct
 import subprocess
 import sys
-import tempfile
 import zipfile
 import zlib
 
-from Xlib import X, display as xdisplay
+from Xlib import X
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
-from e2e_session import BOX, SCREEN, Session  # noqa: E402
+from e2e_session import BOX, SCREEN, Failure, run_case  # noqa: E402
 from drive_dialog import mul_div, text_height  # noqa: E402
 
 
 def grab(s):
     """The whole screen as rows of RGB bytes."""
-    d = xdisplay.Display(s.env["DISPLAY"])
-    try:
-        root = d.screen().root
-        image = root.get_image(0, 0, SCREEN[0], SCREEN[1], X.ZPixmap, 0xFFFFFFFF)
-        data = image.data
-    finally:
-        d.close()
+    image = s.root.get_image(0, 0, SCREEN[0], SCREEN[1], X.ZPixmap, 0xFFFFFFFF)
+    data = image.data
     rows = []
     for y in range(SCREEN[1]):
         line = data[y * SCREEN[0] * 4:(y + 1) * SCREEN[0] * 4]
@@ -66,7 +60,7 @@ def inside_screen(s, window, what):
     x, y, w, h = s.geometry(window)
     left, right, top, bottom = s.frame_extents(window)
     if x - left < 0 or y - top < 0 or x + w + right > SCREEN[0] or y + h + bottom > SCREEN[1]:
-        raise SystemExit("%s at %d,%d %dx%d reaches beyond the screen" % (what, x, y, w, h))
+        raise Failure("%s at %d,%d %dx%d reaches beyond the screen" % (what, x, y, w, h))
     return x, y, w, h
 
 
@@ -81,50 +75,45 @@ def installation(folder, dbfwrite):
     subprocess.run([dbfwrite, os.path.join(folder, "CONTROL.DBF"), "UPDDIR=" + updates], check=True)
 
 
-def main():
-    program, dbfwrite, out, case = sys.argv[1:5]
-    name = case[len("screens_"):]
-    os.makedirs(out, exist_ok=True)
-    with tempfile.TemporaryDirectory(prefix="vorn-e2e-") as folder:
+def screens(name):
+    def case(s, program, dbfwrite, out):
+        os.makedirs(out, exist_ok=True)
+        folder = os.path.join(s.work, "i")  # short: the control table's field holds 40 characters
         installation(folder, dbfwrite)
-        s = Session(program, folder)
-        try:
-            w = s.dialog()
-            x, y, width, height = inside_screen(s, w, "the dialog")
-            h = text_height(width, height)
-            left, right, top, bottom = s.frame_extents(w)
-            whole = (width + left + right, height + top + bottom)
-            expected = tuple(max(0, (SCREEN[i] - whole[i]) // 2) for i in range(2))
-            if (x - left, y - top) != expected:
-                raise SystemExit("frame at %d,%d, centred would be %d,%d" % (x - left, y - top, *expected))
-            print("%s: text height %d, client %dx%d" % (name, h, width, height))
-            write_png(os.path.join(out, name + "-dialog.png"), settled(s))
+        s.start(program, folder)
+        w = s.dialog()
+        x, y, width, height = inside_screen(s, w, "the dialog")
+        h = text_height(width, height)
+        left, right, top, bottom = s.frame_extents(w)
+        whole = (width + left + right, height + top + bottom)
+        expected = tuple(max(0, (SCREEN[i] - whole[i]) // 2) for i in range(2))
+        if (x - left, y - top) != expected:
+            raise Failure("frame at %d,%d, centred would be %d,%d" % (x - left, y - top, *expected))
+        print("%s: text height %d, client %dx%d" % (name, h, width, height))
+        write_png(os.path.join(out, name + "-dialog.png"), settled(s))
 
-            # Enter on "Unzip" with no archive named: the plain message box.
-            s.key(w, "Return")
-            box = s.wait_for(lambda: s.windows(BOX), "the message box")[0]
-            inside_screen(s, box, "the message box")
-            write_png(os.path.join(out, name + "-box.png"), settled(s))
-            s.answer_box(box)
+        # Enter on "Unzip" with no archive named: the plain message box.
+        s.key(w, "Return")
+        box = s.window(BOX)
+        inside_screen(s, box, "the message box")
+        write_png(os.path.join(out, name + "-box.png"), settled(s))
+        s.answer_box(box)
 
-            # "Update file": the file dialog.
-            s.activate(w)
-            bx, by = mul_div(7 + 75 // 2, h, 13), mul_div(80 + 25 // 2, h, 13)
-            s.run("xdotool", "mousemove", "--window", w, str(bx), str(by), "click", "1")
-            files = s.wait_for(lambda: s.windows("Open"), "the file dialog")[0]
-            s.activate(files)
-            inside_screen(s, files, "the file dialog")
-            write_png(os.path.join(out, name + "-files.png"), settled(s))
-            s.key(files, "Escape")
-            s.wait_for(lambda: not s.windows("Open"), "the file dialog to close")
-            s.key(w, "Escape")
-            code = s.exit_code()
-            if code != 0:
-                raise SystemExit("exit code %s" % code)
-            print("%s: screenshots in %s" % (name, out))
-        finally:
-            s.close()
+        # "Update file": the file dialog, in the update folder.
+        s.activate(w)
+        bx, by = mul_div(7 + 75 // 2, h, 13), mul_div(80 + 25 // 2, h, 13)
+        s.run("xdotool", "mousemove", "--window", w, str(bx), str(by), "click", "1")
+        files = s.window("Open")
+        s.activate(files)
+        inside_screen(s, files, "the file dialog")
+        write_png(os.path.join(out, name + "-files.png"), settled(s))
+        s.key(files, "Escape")
+        s.gone(files, "the file dialog")
+        s.key(w, "Escape")
+        s.ends_with(0)
+        print("%s: screenshots in %s" % (name, out))
+    return case
 
 
 if __name__ == "__main__":
-    main()
+    run_case({"screens_" + n: screens(n) for n in ("nimbus", "dejavu", "liberation")})

@@ -1,9 +1,8 @@
 // The main program block: the table of units, start-up, message loop, halt.
 #include "dlgunzipupdate.h"
-#include "qelUtils.h"
+#include "program_units.h"
 
 #include "vorn/forms/application.h"
-#include "vorn/forms/units.h"
 #include "vorn/rtl/halt.h"
 
 #include <cstdlib>
@@ -23,18 +22,8 @@ void keepTimeZone() {
 int main() {
     using namespace vorn;
     keepTimeZone();
-    // Each unit after the units it uses; finalized in the reverse order.
-    const rtl::Unit units[] = {
-        forms::controlsUnit,
-        forms::formsUnit,
-        forms::comUnit,
-        qelUtils::unit,
-        table::packUnit,
-        dlgunzipupdate::unit,
-        {"vornupdate", nullptr, nullptr},
-    };
     try {
-        rtl::initUnits(units);
+        rtl::initUnits(vornupdate::units());
         forms::Application->initialize();
         forms::Application->setTitle(QStringLiteral("VORN Update"));
         forms::Application->createForm(dfunzipupdate);

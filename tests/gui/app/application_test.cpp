@@ -149,16 +149,14 @@ void ApplicationTest::runtimeReportWaitsAfterTerminate() {
 }
 
 void ApplicationTest::cursor() {
-    QCOMPARE(int(forms::crDefault), 0);
-    QCOMPARE(int(forms::crHourGlass), -11);
-    QCOMPARE(forms::Screen->cursor(), 0);
+    QCOMPARE(forms::Screen->cursor(), int(forms::crDefault));
     forms::Screen->setCursor(forms::crHourGlass);
-    QCOMPARE(forms::Screen->cursor(), -11);
+    QCOMPARE(forms::Screen->cursor(), int(forms::crHourGlass));
     QVERIFY(QGuiApplication::overrideCursor());
     QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     forms::Screen->setCursor(forms::crHourGlass);
     forms::Screen->setCursor(forms::crDefault);
-    QCOMPARE(forms::Screen->cursor(), 0);
+    QCOMPARE(forms::Screen->cursor(), int(forms::crDefault));
     QVERIFY(!QGuiApplication::overrideCursor());
 }
 

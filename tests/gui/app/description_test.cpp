@@ -1,6 +1,8 @@
 // Every setting of the dialog's stored description lands where it belongs.
 #include "dialog_fixture.h"
 
+#include "vorn/forms/dialogs.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -152,12 +154,12 @@ void DescriptionTest::buttons() {
     Tdfunzipupdate* d = f.dialog();
     QVERIFY(d->OKBtn->isDefault());
     QVERIFY(!d->OKBtn->isCancel());
-    QCOMPARE(d->OKBtn->modalResult(), 0);
+    QCOMPARE(d->OKBtn->modalResult(), int(forms::mrNone));
     QVERIFY(d->CancelBtn->isCancel());
     QVERIFY(!d->CancelBtn->isDefault());
-    QCOMPARE(d->CancelBtn->modalResult(), 2);
+    QCOMPARE(d->CancelBtn->modalResult(), int(forms::mrCancel));
     QVERIFY(!d->btnfile->isDefault() && !d->btnfile->isCancel());
-    QCOMPARE(d->btnfile->modalResult(), 0);
+    QCOMPARE(d->btnfile->modalResult(), int(forms::mrNone));
     // No caption has an accelerator, so no Alt combination clicks a button.
     for (forms::TButton* b : {d->OKBtn, d->CancelBtn, d->btnfile})
         QVERIFY(!b->caption().contains(QLatin1Char('&')));

@@ -1,9 +1,8 @@
 #include "dialog_fixture.h"
 
-#include "qelUtils.h"
+#include "program_units.h"
 
 #include "vorn/forms/fonts.h"
-#include "vorn/forms/units.h"
 #include "vorn/rtl/halt.h"
 #include "vorn/table/apollotable.h"
 
@@ -64,9 +63,7 @@ bool DialogFixture::show() {
 int runWithUnits(int argc, char** argv, QObject* tests) {
     QApplication toolkit(argc, argv);
     using namespace vorn;
-    const rtl::Unit units[] = {forms::controlsUnit, forms::formsUnit, forms::comUnit,
-                               qelUtils::unit,      table::packUnit,  dlgunzipupdate::unit};
-    rtl::initUnits(units);
+    rtl::initUnits(vornupdate::units());
     forms::Application->initialize();
     forms::Application->setTitle(QStringLiteral("VORN Update"));
     const int failed = QTest::qExec(tests, argc, argv);

@@ -2,9 +2,9 @@
 // failure is shown by the default exception display before the dialog appears, with an empty
 // update folder, and the table is closed after every path.
 #include "dlgunzipupdate.h"
+#include "program_units.h"
 
 #include "vorn/forms/application.h"
-#include "vorn/forms/units.h"
 #include "vorn/rtl/units.h"
 #include "vorn/table/apollopack.h"
 #include "xbase_writer/cdx_writer.h"
@@ -67,9 +67,7 @@ class FormShowTest : public QObject {
 
 private slots:
     void initTestCase() {
-        static const rtl::Unit units[] = {forms::controlsUnit, forms::formsUnit, forms::comUnit,
-                                          table::packUnit, dlgunzipupdate::unit};
-        rtl::initUnits(units);
+        rtl::initUnits(vornupdate::units());
         forms::Application->setTitle("VORN Update");
     }
     void cleanupTestCase() { rtl::finalizeUnits(); }

@@ -3,7 +3,10 @@
 // focused widget comes first, as it would for a real key.
 #include "dialog_fixture.h"
 
+#include "vorn/forms/dialogs.h"
+
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
 using namespace vorn;
@@ -208,7 +211,7 @@ void KeysTest::escapeAsksToEnd() {
     QVERIFY(forms::Application->terminateRequested());
     // Only asked: the dialog stays until the loop ends.
     QVERIFY(f.dialog()->visible());
-    QCOMPARE(f.dialog()->modalResult(), 2);
+    QCOMPARE(f.dialog()->modalResult(), int(forms::mrCancel));
 }
 
 void KeysTest::enterAtStartRunsUnzip() {
@@ -229,10 +232,15 @@ void KeysTest::enterOnUpdateFileRunsItsHandler() {
     QVERIFY(focus(f, QStringLiteral("btnfile")));
     f.dialog()->OpenDialog1->defaultExt.clear();
     f.dialog()->OpenDialog1->filterIndex = 2;
+    f.dialog()->editfile->setText(QStringLiteral("before.zip"));
+    f.boxes.seen.clear();
     press(f, Qt::Key_Return);
     QCOMPARE(f.dialog()->OpenDialog1->defaultExt, QStringLiteral("zip"));
     QCOMPARE(f.dialog()->OpenDialog1->filterIndex, 1);
-    QVERIFY(f.dialog()->editfile->text().isEmpty() || QFile::exists(f.dialog()->editfile->text()));
+    // The file dialog came up (the answerer cancels it), and a cancelled one leaves the archive box.
+    QCOMPARE(f.boxes.seen.size(), size_t(1));
+    QCOMPARE(f.boxes.seen[0].icon, int(QMessageBox::NoIcon));
+    QCOMPARE(f.dialog()->editfile->text(), QStringLiteral("before.zip"));
 }
 
 void KeysTest::cancelLeavesModalResult_data() {
@@ -253,7 +261,7 @@ void KeysTest::cancelLeavesModalResult() {
         QVERIFY(focus(f, QStringLiteral("CancelBtn")));
         press(f, how == QLatin1String("space") ? Qt::Key_Space : Qt::Key_Return);
     }
-    QCOMPARE(f.dialog()->modalResult(), 2);
+    QCOMPARE(f.dialog()->modalResult(), int(forms::mrCancel));
     QVERIFY(forms::Application->terminateRequested());
     QVERIFY(f.dialog()->visible());
 }

@@ -1,8 +1,8 @@
 // "Update file": the file-open dialog as the update dialog runs it, driven in process.
 #include "dlgunzipupdate.h"
+#include "program_units.h"
 
 #include "vorn/forms/application.h"
-#include "vorn/forms/units.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -23,8 +23,6 @@ using namespace vorn;
 
 namespace {
 
-const rtl::Unit units[] = {forms::controlsUnit, forms::formsUnit, forms::comUnit, table::packUnit,
-                           dlgunzipupdate::unit};
 
 // Answers the next file dialog that opens: waits for it to be the active modal widget, then hands it
 // to `answer`, which must close it. A dialog left open is rejected after a while, as a failure.
@@ -102,7 +100,7 @@ private slots:
     void initTestCase() {
         QVERIFY(home_.isValid());
         QFile::remove(settingsFile());
-        rtl::initUnits(units);
+        rtl::initUnits(vornupdate::units());
         forms::Application->setTitle(QStringLiteral("VORN Update"));
         forms::Application->createForm(dfunzipupdate);
         // Shown without its show handler: the control table is stood in for by the update folder.

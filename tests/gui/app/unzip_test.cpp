@@ -3,12 +3,11 @@
 #include "box_answerer.h"
 #include "dlgunzipupdate.h"
 #include "fixtures.h"
-#include "qelUtils.h"
+#include "program_units.h"
 
 #include "vorn/forms/application.h"
 #include "vorn/forms/dialogs.h"
 #include "vorn/forms/screen.h"
-#include "vorn/forms/units.h"
 
 #include <QDir>
 #include <QFile>
@@ -250,11 +249,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    const rtl::Unit units[] = {
-        forms::controlsUnit, forms::formsUnit, forms::comUnit,
-        qelUtils::unit,      table::packUnit,  dlgunzipupdate::unit,
-    };
-    rtl::initUnits(units);
+    rtl::initUnits(vornupdate::units());
     forms::Application->setTitle(QStringLiteral("VORN Update"));
     UnzipTest test;
     return QTest::qExec(&test, argc, argv);

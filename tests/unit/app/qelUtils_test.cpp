@@ -1,6 +1,7 @@
 // The weekday and month name tables of the utility unit, and when its finalization empties them.
 #include "qelUtils.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -8,44 +9,45 @@ namespace {
 using qelUtils::DayNames;
 using qelUtils::MonthNames;
 
-const std::array<std::string_view, 8> days = {"    ",      "Sunday",   "Monday", "Tuesday",
-                                              "Wednesday", "Thursday", "Friday", "Saturday"};
-const std::array<std::string_view, 12> months = {"January",   "February", "March",    "April",
-                                                 "May",       "June",     "July",     "August",
-                                                 "September", "October",  "November", "December"};
+// Each test puts the tables back as it found them, so the tests hold in any order.
+class NameTables : public testing::Test {
+protected:
+    void TearDown() override {
+        DayNames = days_;
+        MonthNames = months_;
+    }
+    bool unchanged() const { return DayNames == days_ && MonthNames == months_; }
+
+private:
+    const decltype(DayNames) days_ = DayNames;
+    const decltype(MonthNames) months_ = MonthNames;
+};
 
 bool allEmpty() {
-    for (auto name : DayNames)
-        if (!name.empty()) return false;
-    for (auto name : MonthNames)
-        if (!name.empty()) return false;
-    return true;
+    auto empty = [](std::string_view name) { return name.empty(); };
+    return std::ranges::all_of(DayNames, empty) && std::ranges::all_of(MonthNames, empty);
 }
 
-// Constant data of the program, in place before any step has run.
-TEST(NameTables, HoldTheEnglishNamesFromTheStart) {
-    ASSERT_EQ(DayNames.size(), 8u);
-    EXPECT_EQ(DayNames[0], "    ");
-    EXPECT_EQ(DayNames[0].size(), 4u);
-    EXPECT_EQ(DayNames[1], "Sunday");
-    EXPECT_EQ(DayNames[7], "Saturday");
+// Constant data of the program, in place before any step has run: index 0 of the weekdays is four
+// blanks, Sunday comes first.
+TEST_F(NameTables, HoldTheEnglishNamesFromTheStart) {
+    const decltype(DayNames) days = {"    ",      "Sunday",   "Monday", "Tuesday",
+                                     "Wednesday", "Thursday", "Friday", "Saturday"};
+    const decltype(MonthNames) months = {"January", "February", "March",     "April",   "May",      "June",
+                                         "July",    "August",   "September", "October", "November", "December"};
     EXPECT_EQ(DayNames, days);
-    ASSERT_EQ(MonthNames.size(), 12u);
-    EXPECT_EQ(MonthNames.front(), "January");
-    EXPECT_EQ(MonthNames.back(), "December");
     EXPECT_EQ(MonthNames, months);
 }
 
-TEST(NameTables, FinalizationWithoutInitializationLeavesThem) {
+TEST_F(NameTables, FinalizationWithoutInitializationLeavesThem) {
     qelUtils::unit.finalization(); // counter 0 -> 1
-    EXPECT_EQ(DayNames, days);
-    EXPECT_EQ(MonthNames, months);
-    qelUtils::unit.initialization(); // back to 0 for the tests after this one
+    EXPECT_TRUE(unchanged());
+    qelUtils::unit.initialization(); // back to 0
 }
 
-TEST(NameTables, FinalizationAfterInitializationEmptiesEveryEntry) {
+TEST_F(NameTables, FinalizationAfterInitializationEmptiesEveryEntry) {
     qelUtils::unit.initialization();
-    EXPECT_EQ(DayNames, days) << "the initialization only counts";
+    EXPECT_TRUE(unchanged()) << "the initialization only counts";
     qelUtils::unit.finalization();
     EXPECT_TRUE(allEmpty());
 }

@@ -7,7 +7,7 @@
 
 namespace vorn::archive {
 
-TZipMaster::TZipMaster(forms::TComponent* owner) : TComponent(owner) {}
+TZipMaster::TZipMaster(component::TComponent* owner) : component::TComponent(owner) {}
 
 void TZipMaster::setZipFileName(const QString& name) {
     if (busy_) return;
@@ -18,7 +18,7 @@ void TZipMaster::setZipFileName(const QString& name) {
 }
 
 void TZipMaster::loaded() {
-    TComponent::loaded();
+    component::TComponent::loaded();
     if (active && !zipFileName_.isEmpty()) {
         directory_.clear();
         readDirectory();

@@ -8,7 +8,7 @@ QByteArray TField::asString() const {
     return dataSet_->fieldText(index_);
 }
 
-TDataSet::TDataSet(forms::TComponent* owner) : TComponent(owner) {}
+TDataSet::TDataSet(component::TComponent* owner) : component::TComponent(owner) {}
 
 // A concrete data set closes itself in its own destructor, while its overrides still exist.
 TDataSet::~TDataSet() = default;

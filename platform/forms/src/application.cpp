@@ -15,7 +15,8 @@ namespace {
 const QEvent::Type QuitEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 }
 
-TApplication::TApplication(TComponent* owner) : TComponent(owner), icon_(QStringLiteral(":/icons/MAINICON")) {
+TApplication::TApplication(component::TComponent* owner)
+    : component::TComponent(owner), icon_(QStringLiteral(":/icons/MAINICON")) {
     // A quit from the desktop session (rather than from our own terminate) only sets the flag.
     if (qApp) qApp->installEventFilter(this);
 }
@@ -27,7 +28,7 @@ TApplication::~TApplication() {
 
 void TApplication::setTitle(const QString& title) {
     title_ = title;
-    for (TComponent* c : components())
+    for (component::TComponent* c : components())
         if (auto* form = qobject_cast<TForm*>(c)) form->clientArea()->setWindowIconText(title);
 }
 
@@ -71,7 +72,7 @@ bool TApplication::event(QEvent* e) {
         terminated_ = true;
         return true;
     }
-    return TComponent::event(e);
+    return component::TComponent::event(e);
 }
 
 bool TApplication::eventFilter(QObject* watched, QEvent* e) {
@@ -79,7 +80,7 @@ bool TApplication::eventFilter(QObject* watched, QEvent* e) {
         endSession();
         return true;
     }
-    return TComponent::eventFilter(watched, e);
+    return component::TComponent::eventFilter(watched, e);
 }
 
 QString TApplication::exceptionText(const QString& message) {

@@ -16,7 +16,8 @@ int mulDiv(int v, int m, int d) {
     return static_cast<int>(p < 0 ? -q : q);
 }
 
-TControl::TControl(TComponent* owner, QWidget* widget) : TComponent(owner), widget_(widget) {}
+TControl::TControl(component::TComponent* owner, QWidget* widget)
+    : component::TComponent(owner), widget_(widget) {}
 
 TControl::~TControl() {
     delete widget_;
@@ -45,11 +46,11 @@ void TControl::scaleBy(int m, int d) {
 }
 
 void TControl::loaded() {
-    TComponent::loaded();
+    component::TComponent::loaded();
     autoSize();
 }
 
-TWinControl::TWinControl(TComponent* owner, QWidget* widget) : TControl(owner, widget) {
+TWinControl::TWinControl(component::TComponent* owner, QWidget* widget) : TControl(owner, widget) {
     widget->setFocusPolicy(Qt::StrongFocus);
 }
 
@@ -62,7 +63,8 @@ bool TWinControl::canFocus() const {
     return widget()->isVisibleTo(widget()->window()) && widget()->isEnabled();
 }
 
-TLabel::TLabel(TComponent* owner) : TControl(owner, new QLabel), label_(static_cast<QLabel*>(widget())) {
+TLabel::TLabel(component::TComponent* owner)
+    : TControl(owner, new QLabel), label_(static_cast<QLabel*>(widget())) {
     label_->setTextFormat(Qt::PlainText);
     label_->setWordWrap(false);
     label_->setFocusPolicy(Qt::NoFocus);
@@ -83,7 +85,7 @@ void TLabel::autoSize() {
     setBounds({left(), top(), fm.horizontalAdvance(label_->text()), fm.height()});
 }
 
-TButton::TButton(TComponent* owner)
+TButton::TButton(component::TComponent* owner)
     : TWinControl(owner, new QPushButton), button_(static_cast<QPushButton*>(widget())) {
     button_->setAutoDefault(false);
     QObject::connect(button_, &QPushButton::clicked, this, [this] { guarded([this] { click(); }); });
@@ -106,7 +108,7 @@ void TButton::setActiveMark(bool on) {
     button_->setDefault(on);
 }
 
-TEdit::TEdit(TComponent* owner)
+TEdit::TEdit(component::TComponent* owner)
     : TWinControl(owner, new QLineEdit), edit_(static_cast<QLineEdit*>(widget())) {
     setMaxLength(0);
 }

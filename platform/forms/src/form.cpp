@@ -43,7 +43,7 @@ QFont TForm::fittingFont() const {
     return largestFitting(font, [this](const QFont& f) { return textFits(f); });
 }
 
-TForm::TForm(TComponent* owner) : TComponent(owner), window_(new FormWindow(this)) {
+TForm::TForm(component::TComponent* owner) : component::TComponent(owner), window_(new FormWindow(this)) {
     window_->setFont(defaultFont());
     window_->installEventFilter(this);
     QObject::connect(qApp, &QApplication::focusChanged, this,
@@ -62,7 +62,7 @@ void TForm::free() {
     window_->hide();
     while (!controls_.empty())
         controls_.back()->free();
-    TComponent::free();
+    component::TComponent::free();
 }
 
 QWidget* TForm::clientArea() const {
@@ -121,7 +121,7 @@ void TForm::setVisible(bool v) {
 }
 
 void TForm::readDescription() {
-    const QString key = plainClassName(*metaObject()).toUpper();
+    const QString key = component::plainClassName(*metaObject()).toUpper();
     const auto objects = readComponentResource(this, key);
     const QFont font = fittingFont();
     window_->setFont(font);
@@ -131,7 +131,7 @@ void TForm::readDescription() {
         const int h = textHeightOf(window_->font());
         if (h != textHeight_) scaleBy(h, textHeight_);
     }
-    for (TComponent* object : objects)
+    for (component::TComponent* object : objects)
         object->loaded();
     applyTabOrder();
 }
@@ -231,7 +231,7 @@ void TForm::updateActiveMark(QWidget* focused) {
 
 bool TForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) return handleKey(watched, static_cast<QKeyEvent*>(event));
-    return TComponent::eventFilter(watched, event);
+    return component::TComponent::eventFilter(watched, event);
 }
 
 bool TForm::handleKey(QObject* watched, QKeyEvent* key) {

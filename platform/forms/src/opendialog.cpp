@@ -162,13 +162,13 @@ void fitToListing(QFileDialog& box) {
     if (view && model) new ListingFitter(box, view, model);
 }
 
-void fire(const TNotifyEvent& event, QObject* sender) {
+void fire(const component::TNotifyEvent& event, QObject* sender) {
     if (event) guarded([&] { event(sender); });
 }
 
 } // namespace
 
-TOpenDialog::TOpenDialog(TComponent* owner) : TComponent(owner) {}
+TOpenDialog::TOpenDialog(component::TComponent* owner) : component::TComponent(owner) {}
 
 bool TOpenDialog::execute() {
     const QStringList filters = nameFilters(filter);

@@ -254,12 +254,14 @@ QMetaProperty findProperty(const QObject* object, const QString& name) {
 
 class Loader {
 public:
-    explicit Loader(TComponent* root) : root_(root) {}
+    explicit Loader(component::TComponent* root) : root_(root) {}
 
-    std::vector<TComponent*> load(const Object& description) {
-        if (description.className.compare(plainClassName(*root_->metaObject()), Qt::CaseInsensitive) != 0)
-            throw EReadError(QStringLiteral("The description is of class %1, not %2")
-                                 .arg(description.className, plainClassName(*root_->metaObject())));
+    std::vector<component::TComponent*> load(const Object& description) {
+        if (description.className.compare(component::plainClassName(*root_->metaObject()),
+                                          Qt::CaseInsensitive) != 0)
+            throw EReadError(
+                QStringLiteral("The description is of class %1, not %2")
+                    .arg(description.className, component::plainClassName(*root_->metaObject())));
         root_->beginLoading();
         read_.push_back(root_);
         if (!description.name.isEmpty()) root_->setName(description.name);
@@ -280,17 +282,18 @@ private:
         const int index = root_->metaObject()->indexOfProperty(o.name.toLatin1().constData());
         if (index >= 0) {
             const QMetaObject* declared = root_->metaObject()->property(index).metaType().metaObject();
-            if (declared && plainClassName(*declared).compare(o.className, Qt::CaseInsensitive) == 0)
+            if (declared &&
+                component::plainClassName(*declared).compare(o.className, Qt::CaseInsensitive) == 0)
                 return declared;
         }
-        return findClass(o.className);
+        return component::findClass(o.className);
     }
 
     void create(const Object& o, TForm* parent) {
         const QMetaObject* meta = classOf(o);
         if (!meta) fail(o.name, QStringLiteral("Class %1 not found").arg(o.className));
-        QObject* made = meta->newInstance(Q_ARG(vorn::forms::TComponent*, root_));
-        auto* component = qobject_cast<TComponent*>(made);
+        QObject* made = meta->newInstance(Q_ARG(vorn::component::TComponent*, root_));
+        auto* component = qobject_cast<component::TComponent*>(made);
         if (!component) {
             delete made;
             fail(o.name, QStringLiteral("Class %1 cannot be created").arg(o.className));
@@ -300,7 +303,7 @@ private:
         component->setName(o.name);
         const QByteArray reference = o.name.toLatin1();
         if (root_->metaObject()->indexOfProperty(reference.constData()) >= 0 &&
-            !writeReference(root_, reference.constData(), component))
+            !component::writeReference(root_, reference.constData(), component))
             fail(o.name, QStringLiteral("the reference %1 is not of class %2").arg(o.name, o.className));
         if (auto* control = qobject_cast<TControl*>(component); control && parent) control->setParent(parent);
         apply(component, o.properties, o.name);
@@ -331,9 +334,9 @@ private:
     QVariant convert(QObject* object, const QMetaProperty& prop, const Value& v, const QString& where) {
         const QMetaType type = prop.metaType();
         auto wrong = [&]() -> QVariant { fail(where, QStringLiteral("Invalid property value")); };
-        if (type == QMetaType::fromType<TNotifyEvent>()) {
+        if (type == QMetaType::fromType<component::TNotifyEvent>()) {
             if (v.kind != Value::Ident) return wrong();
-            TNotifyEvent event = TNotifyEvent::find(root_, v.text);
+            component::TNotifyEvent event = component::TNotifyEvent::find(root_, v.text);
             if (!event) fail(where, QStringLiteral("Method %1 not found").arg(v.text));
             return QVariant::fromValue(event);
         }
@@ -385,7 +388,7 @@ private:
             break;
         }
         if (v.kind == Value::Collection && type.metaObject()) {
-            auto* collection = qobject_cast<TCollection*>(prop.read(object).value<QObject*>());
+            auto* collection = qobject_cast<component::TCollection*>(prop.read(object).value<QObject*>());
             if (!collection) return wrong();
             collection->clear();
             for (const auto& item : v.items)
@@ -395,30 +398,18 @@ private:
         return wrong();
     }
 
-    TComponent* root_;
-    std::vector<TComponent*> read_;
+    component::TComponent* root_;
+    std::vector<component::TComponent*> read_;
 };
 
 } // namespace
 
-bool writeReference(QObject* object, const char* property, QObject* value) {
-    const QMetaObject* meta = object->metaObject();
-    const int index = meta->indexOfProperty(property);
-    if (index < 0) return false;
-    const QMetaProperty prop = meta->property(index);
-    const QMetaObject* wanted = prop.metaType().metaObject();
-    if (!(prop.metaType().flags() & QMetaType::PointerToQObject) || !wanted) return false;
-    if (value && !value->metaObject()->inherits(wanted)) return false;
-    // Every object pointer has the same representation, so the value is stored as the property's type.
-    return prop.write(object, QVariant(prop.metaType(), &value));
-}
-
-std::vector<TComponent*> readComponent(TComponent* root, const QString& text) {
+std::vector<component::TComponent*> readComponent(component::TComponent* root, const QString& text) {
     const Object description = Parser(text).parseRoot();
     return Loader(root).load(description);
 }
 
-std::vector<TComponent*> readComponentResource(TComponent* root, const QString& key) {
+std::vector<component::TComponent*> readComponentResource(component::TComponent* root, const QString& key) {
     QFile file(QStringLiteral(":/descriptions/") + key);
     if (!file.open(QIODevice::ReadOnly)) throw EResNotFound(QStringLiteral("Resource %1 not found").arg(key));
     return readComponent(root, QString::fromUtf8(file.readAll()));

@@ -44,7 +44,7 @@ void TApolloTable::Closer::operator()(sde_table* table) const {
     if (SdeLibrary* e = engine(); e && e->isLoaded()) e->api().close(table);
 }
 
-TApolloTable::TApolloTable(forms::TComponent* owner) : TDataSet(owner) {}
+TApolloTable::TApolloTable(component::TComponent* owner) : TDataSet(owner) {}
 
 TApolloTable::~TApolloTable() {
     close();

@@ -85,7 +85,7 @@ void ApplicationTest::exceptionFromHandlerIsShown() {
     f.boxes.seen.clear();
     Raiser raiser;
     raiser.message = QStringLiteral("Unable to open table: CONTROL.DBF");
-    f.dialog()->OKBtn->onClick = forms::TNotifyEvent::find(&raiser, QStringLiteral("raise"));
+    f.dialog()->OKBtn->onClick = component::TNotifyEvent::find(&raiser, QStringLiteral("raise"));
     QTest::keyClick(f.window()->windowHandle(), Qt::Key_Return);
     QCOMPARE(raiser.calls, 1);
     QTRY_COMPARE(f.boxes.seen.size(), size_t(1));

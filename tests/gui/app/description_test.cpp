@@ -43,7 +43,7 @@ void DescriptionTest::references() {
     DialogFixture f;
     auto* component = f.dialog()->property(name.toLatin1().constData()).value<QObject*>();
     QVERIFY2(component, "the published reference is set");
-    QCOMPARE(forms::plainClassName(*component->metaObject()), className);
+    QCOMPARE(component::plainClassName(*component->metaObject()), className);
     QCOMPARE(component->objectName(), name);
     QCOMPARE(f.dialog()->findComponent(name), component);
 }
@@ -168,13 +168,14 @@ void DescriptionTest::buttons() {
 void DescriptionTest::handlers() {
     DialogFixture f;
     Tdfunzipupdate* d = f.dialog();
-    const std::pair<forms::TNotifyEvent, const char*> bound[] = {{d->OKBtn->onClick, "OKBtnClick"},
-                                                                 {d->CancelBtn->onClick, "CancelBtnClick"},
-                                                                 {d->btnfile->onClick, "btnfileClick"},
-                                                                 {d->onShow, "FormShow"}};
+    const std::pair<component::TNotifyEvent, const char*> bound[] = {
+        {d->OKBtn->onClick, "OKBtnClick"},
+        {d->CancelBtn->onClick, "CancelBtnClick"},
+        {d->btnfile->onClick, "btnfileClick"},
+        {d->onShow, "FormShow"}};
     for (const auto& [event, handler] : bound) {
         QCOMPARE(event.handlerName(), QString::fromLatin1(handler));
-        QVERIFY(event == forms::TNotifyEvent::find(d, QString::fromLatin1(handler)));
+        QVERIFY(event == component::TNotifyEvent::find(d, QString::fromLatin1(handler)));
     }
     QVERIFY(!d->onCreate);
     QVERIFY(!d->onDestroy);
@@ -221,7 +222,7 @@ void DescriptionTest::components() {
     QVERIFY(!ctl->exclusive && !ctl->readOnly);
     QCOMPARE(ctl->indexDefs()->count(), 0);
     // The stored field definitions come before the table name, which empties them again.
-    auto* fieldDefs = qobject_cast<forms::TCollection*>(ctl->property("FieldDefs").value<QObject*>());
+    auto* fieldDefs = qobject_cast<component::TCollection*>(ctl->property("FieldDefs").value<QObject*>());
     QVERIFY(fieldDefs);
     QCOMPARE(fieldDefs->count(), 0);
     QVERIFY(!ctl->property("Active").toBool());

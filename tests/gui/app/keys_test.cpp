@@ -103,7 +103,7 @@ void KeysTest::enterAndEscape() {
     QVERIFY(f.show());
     ClickRecorder recorder;
     for (forms::TButton* b : {f.dialog()->OKBtn, f.dialog()->CancelBtn, f.dialog()->btnfile})
-        b->onClick = forms::TNotifyEvent::find(&recorder, QStringLiteral("record"));
+        b->onClick = component::TNotifyEvent::find(&recorder, QStringLiteral("record"));
     QVERIFY(focus(f, control));
     const QString textBefore = f.dialog()->editdir->text();
     press(f, Qt::Key(key), Qt::KeyboardModifiers(mods));

@@ -33,7 +33,7 @@ class ReaderTest : public QObject {
 private slots:
     void initTestCase() {
         rtl::initUnits(units);
-        forms::registerClass<forms::TLabel>();
+        component::registerClass<forms::TLabel>();
     }
     void cleanupTestCase() { rtl::finalizeUnits(); }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The archive component: reads a zip archive's directory itself and has the zip engine library
 // extract it.
-#include "vorn/forms/component.h"
+#include "vorn/component/component.h"
 #include "vorn/forms/dialogs.h"
 
 #include <QStringList>
@@ -25,7 +25,7 @@ enum TZipMasterError {
     zmEngine = -4      // the engine library is missing, incomplete or of a version not supported
 };
 
-class TZipMaster : public forms::TComponent {
+class TZipMaster : public component::TComponent {
     Q_OBJECT
 public:
     enum ExtrOpt {
@@ -127,16 +127,16 @@ private:
     Q_PROPERTY(QString ExtrBaseDir MEMBER extrBaseDir)
     // Events a form may bind. The component raises none of them: nothing here is meant to be
     // decided by a handler, and none is assigned in the dialog.
-    Q_PROPERTY(vorn::forms::TNotifyEvent OnCheckTerminate MEMBER onCheckTerminate)
-    Q_PROPERTY(vorn::forms::TNotifyEvent OnMessage MEMBER onMessage)
-    Q_PROPERTY(vorn::forms::TNotifyEvent OnProgress MEMBER onProgress)
-    Q_PROPERTY(vorn::forms::TNotifyEvent OnDirUpdate MEMBER onDirUpdate)
-    Q_PROPERTY(vorn::forms::TNotifyEvent OnPasswordError MEMBER onPasswordError)
-    Q_PROPERTY(vorn::forms::TNotifyEvent OnExtractOverwrite MEMBER onExtractOverwrite)
-    Q_PROPERTY(vorn::forms::TNotifyEvent OnNewName MEMBER onNewName)
+    Q_PROPERTY(vorn::component::TNotifyEvent OnCheckTerminate MEMBER onCheckTerminate)
+    Q_PROPERTY(vorn::component::TNotifyEvent OnMessage MEMBER onMessage)
+    Q_PROPERTY(vorn::component::TNotifyEvent OnProgress MEMBER onProgress)
+    Q_PROPERTY(vorn::component::TNotifyEvent OnDirUpdate MEMBER onDirUpdate)
+    Q_PROPERTY(vorn::component::TNotifyEvent OnPasswordError MEMBER onPasswordError)
+    Q_PROPERTY(vorn::component::TNotifyEvent OnExtractOverwrite MEMBER onExtractOverwrite)
+    Q_PROPERTY(vorn::component::TNotifyEvent OnNewName MEMBER onNewName)
 
 public:
-    Q_INVOKABLE explicit TZipMaster(vorn::forms::TComponent* owner);
+    Q_INVOKABLE explicit TZipMaster(vorn::component::TComponent* owner);
     ExtrOpts getExtrOptions() const { return extrOptions; }
     void setExtrOptions(ExtrOpts v) { extrOptions = v; }
     AddOpts getAddOptions() const { return addOptions; }
@@ -185,7 +185,7 @@ public:
     QString password, language;
     QStringList fSpecArgs;
     QString extrBaseDir;
-    forms::TNotifyEvent onCheckTerminate, onMessage, onProgress, onDirUpdate, onPasswordError,
+    component::TNotifyEvent onCheckTerminate, onMessage, onProgress, onDirUpdate, onPasswordError,
         onExtractOverwrite, onNewName;
 
     // The component's own box: the text under the application title, stop icon, one OK; none when

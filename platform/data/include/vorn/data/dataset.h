@@ -36,13 +36,13 @@ struct FieldDescription {
     int precision = 0;
 };
 
-class TDataSet : public forms::TComponent {
+class TDataSet : public component::TComponent {
     Q_OBJECT
     Q_PROPERTY(vorn::data::TFieldDefs* FieldDefs READ fieldDefs)
     Q_PROPERTY(bool Active READ active WRITE setActive)
 
 public:
-    explicit TDataSet(forms::TComponent* owner);
+    explicit TDataSet(component::TComponent* owner);
     ~TDataSet() override;
 
     TFieldDefs* fieldDefs() { return &fieldDefs_; }

@@ -1,6 +1,6 @@
 #pragma once
 // Field definitions: the declared fields of a data set, a collection a description can stream.
-#include "vorn/forms/component.h"
+#include "vorn/component/component.h"
 
 #include <memory>
 #include <vector>
@@ -49,10 +49,10 @@ public:
     int precision = 0;
 };
 
-class TFieldDefs : public forms::TCollection {
+class TFieldDefs : public component::TCollection {
     Q_OBJECT
 public:
-    using TCollection::TCollection;
+    using component::TCollection::TCollection;
     QObject* add() override;
     void clear() override { items_.clear(); }
     int count() const override { return static_cast<int>(items_.size()); }

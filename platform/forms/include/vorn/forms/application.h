@@ -10,10 +10,10 @@
 
 namespace vorn::forms {
 
-class TApplication : public TComponent {
+class TApplication : public component::TComponent {
     Q_OBJECT
 public:
-    explicit TApplication(TComponent* owner = nullptr);
+    explicit TApplication(component::TComponent* owner = nullptr);
     ~TApplication() override;
 
     QString title() const { return title_; }

@@ -1,6 +1,6 @@
 #pragma once
 // Controls: components with a window of their own, placed in the client area of their parent.
-#include "vorn/forms/component.h"
+#include "vorn/component/component.h"
 
 #include <QWidget>
 
@@ -12,7 +12,7 @@ namespace vorn::forms {
 
 class TForm;
 
-class TControl : public TComponent {
+class TControl : public component::TComponent {
     Q_OBJECT
     Q_PROPERTY(int Left READ left WRITE setLeft)
     Q_PROPERTY(int Top READ top WRITE setTop)
@@ -53,7 +53,7 @@ public:
     void loaded() override;
 
 protected:
-    TControl(TComponent* owner, QWidget* widget);
+    TControl(component::TComponent* owner, QWidget* widget);
 
 private:
     QWidget* widget_;
@@ -76,7 +76,7 @@ public:
     bool canFocus() const;
 
 protected:
-    TWinControl(TComponent* owner, QWidget* widget);
+    TWinControl(component::TComponent* owner, QWidget* widget);
 
 private:
     int tabOrder_ = -1;
@@ -89,7 +89,7 @@ class TLabel : public TControl {
     Q_PROPERTY(bool AutoSize READ autoSizeOn WRITE setAutoSizeOn)
 
 public:
-    Q_INVOKABLE explicit TLabel(vorn::forms::TComponent* owner);
+    Q_INVOKABLE explicit TLabel(vorn::component::TComponent* owner);
     QString caption() const;
     void setCaption(const QString& text);
     bool autoSizeOn() const { return autoSize_; }
@@ -107,10 +107,10 @@ class TButton : public TWinControl {
     Q_PROPERTY(bool Default READ isDefault WRITE setDefault)
     Q_PROPERTY(bool Cancel READ isCancel WRITE setCancel)
     Q_PROPERTY(int ModalResult READ modalResult WRITE setModalResult)
-    Q_PROPERTY(vorn::forms::TNotifyEvent OnClick MEMBER onClick)
+    Q_PROPERTY(vorn::component::TNotifyEvent OnClick MEMBER onClick)
 
 public:
-    Q_INVOKABLE explicit TButton(vorn::forms::TComponent* owner);
+    Q_INVOKABLE explicit TButton(vorn::component::TComponent* owner);
     QString caption() const;
     void setCaption(const QString& text);
     bool isDefault() const { return default_; }
@@ -126,7 +126,7 @@ public:
     // Draws the button as the one Enter clicks.
     void setActiveMark(bool on);
 
-    TNotifyEvent onClick;
+    component::TNotifyEvent onClick;
 
 private:
     QPushButton* button_;
@@ -143,7 +143,7 @@ class TEdit : public TWinControl {
     Q_PROPERTY(int MaxLength READ maxLength WRITE setMaxLength)
 
 public:
-    Q_INVOKABLE explicit TEdit(vorn::forms::TComponent* owner);
+    Q_INVOKABLE explicit TEdit(vorn::component::TComponent* owner);
     QString text() const;
     // Replaces the text only when it differs, so the caret and undo history survive a same value.
     void setText(const QString& text);

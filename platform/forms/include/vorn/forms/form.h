@@ -8,7 +8,7 @@ namespace vorn::forms {
 
 class FormWindow;
 
-class TForm : public TComponent {
+class TForm : public component::TComponent {
     Q_OBJECT
 public:
     enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
@@ -55,12 +55,12 @@ private:
     Q_PROPERTY(TFormStyle FormStyle MEMBER formStyle_)
     Q_PROPERTY(TWindowState WindowState MEMBER windowState_)
     Q_PROPERTY(bool Visible READ visible WRITE setVisible)
-    Q_PROPERTY(vorn::forms::TNotifyEvent OnShow MEMBER onShow)
-    Q_PROPERTY(vorn::forms::TNotifyEvent OnCreate MEMBER onCreate)
-    Q_PROPERTY(vorn::forms::TNotifyEvent OnDestroy MEMBER onDestroy)
+    Q_PROPERTY(vorn::component::TNotifyEvent OnShow MEMBER onShow)
+    Q_PROPERTY(vorn::component::TNotifyEvent OnCreate MEMBER onCreate)
+    Q_PROPERTY(vorn::component::TNotifyEvent OnDestroy MEMBER onDestroy)
 
 public:
-    explicit TForm(TComponent* owner);
+    explicit TForm(component::TComponent* owner);
     TBorderIcons getBorderIcons() const { return borderIcons_; }
     void setBorderIcons(TBorderIcons v) { borderIcons_ = v; }
     ~TForm() override;
@@ -119,7 +119,7 @@ public:
     // The text height the layout is scaled against; replaceable for tests of other screens.
     static std::function<int(const QFont&)> textHeightOf;
 
-    TNotifyEvent onShow, onCreate, onDestroy;
+    component::TNotifyEvent onShow, onCreate, onDestroy;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

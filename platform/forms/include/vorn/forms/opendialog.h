@@ -1,13 +1,13 @@
 #pragma once
 // The file-open dialog component: Qt's own file dialog (never the desktop's native one, so that it
 // behaves the same everywhere), run modally through runModal().
-#include "vorn/forms/component.h"
+#include "vorn/component/component.h"
 
 #include <climits>
 
 namespace vorn::forms {
 
-class TOpenDialog : public TComponent {
+class TOpenDialog : public component::TComponent {
     Q_OBJECT
 public:
     enum TOpenOption {
@@ -50,20 +50,20 @@ private:
     Q_PROPERTY(TOpenOptions Options READ getOptions WRITE setOptions)
     Q_PROPERTY(TOpenOptionsEx OptionsEx READ getOptionsEx WRITE setOptionsEx)
     Q_PROPERTY(int HelpContext MEMBER helpContext)
-    Q_PROPERTY(vorn::forms::TNotifyEvent OnShow MEMBER onShow)
-    Q_PROPERTY(vorn::forms::TNotifyEvent OnClose MEMBER onClose)
-    Q_PROPERTY(vorn::forms::TNotifyEvent OnCanClose MEMBER onCanClose)
-    Q_PROPERTY(vorn::forms::TNotifyEvent OnFolderChange MEMBER onFolderChange)
-    Q_PROPERTY(vorn::forms::TNotifyEvent OnSelectionChange MEMBER onSelectionChange)
-    Q_PROPERTY(vorn::forms::TNotifyEvent OnTypeChange MEMBER onTypeChange)
-    Q_PROPERTY(vorn::forms::TNotifyEvent OnIncludeItem MEMBER onIncludeItem)
+    Q_PROPERTY(vorn::component::TNotifyEvent OnShow MEMBER onShow)
+    Q_PROPERTY(vorn::component::TNotifyEvent OnClose MEMBER onClose)
+    Q_PROPERTY(vorn::component::TNotifyEvent OnCanClose MEMBER onCanClose)
+    Q_PROPERTY(vorn::component::TNotifyEvent OnFolderChange MEMBER onFolderChange)
+    Q_PROPERTY(vorn::component::TNotifyEvent OnSelectionChange MEMBER onSelectionChange)
+    Q_PROPERTY(vorn::component::TNotifyEvent OnTypeChange MEMBER onTypeChange)
+    Q_PROPERTY(vorn::component::TNotifyEvent OnIncludeItem MEMBER onIncludeItem)
 
 public:
     // The room the dialog gives the chosen path, in bytes, the terminating zero included: the
     // system's own limit for a path.
     static constexpr int MaxPath = PATH_MAX;
 
-    Q_INVOKABLE explicit TOpenDialog(vorn::forms::TComponent* owner);
+    Q_INVOKABLE explicit TOpenDialog(vorn::component::TComponent* owner);
     TOpenOptions getOptions() const { return options; }
     void setOptions(TOpenOptions v) { options = v; }
     TOpenOptionsEx getOptionsEx() const { return optionsEx; }
@@ -81,7 +81,8 @@ public:
     int helpContext = 0;
     // OnCanClose and OnIncludeItem are kept for the description only: a notify event can neither
     // veto a close nor filter an item.
-    TNotifyEvent onShow, onClose, onCanClose, onFolderChange, onSelectionChange, onTypeChange, onIncludeItem;
+    component::TNotifyEvent onShow, onClose, onCanClose, onFolderChange, onSelectionChange, onTypeChange,
+        onIncludeItem;
 };
 
 } // namespace vorn::forms

@@ -11,7 +11,7 @@
 // Components are created by class name from the registry, named, bound to the root's published
 // reference of the same name, and given their properties by name; events are bound to the root's
 // handlers by name.
-#include "vorn/forms/component.h"
+#include "vorn/component/component.h"
 
 #include <vector>
 
@@ -22,13 +22,9 @@ VORN_EXCEPTION_CLASS(EResNotFound, rtl::Exception);
 
 // Reads `text` into `root`. Returns every object read, the root first, in the order read; their
 // loading is not yet completed (the caller calls loaded() on each).
-std::vector<TComponent*> readComponent(TComponent* root, const QString& text);
+std::vector<component::TComponent*> readComponent(component::TComponent* root, const QString& text);
 
 // Reads the description stored as a resource under `key` (e.g. TDFUNZIPUPDATE).
-std::vector<TComponent*> readComponentResource(TComponent* root, const QString& key);
-
-// Writes a pointer to `value` into a published property of an object-pointer type; false when the
-// property is of another kind or `value` is of another class.
-bool writeReference(QObject* object, const char* property, QObject* value);
+std::vector<component::TComponent*> readComponentResource(component::TComponent* root, const QString& key);
 
 } // namespace vorn::forms

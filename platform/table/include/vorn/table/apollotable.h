@@ -34,7 +34,7 @@ private:
     Q_PROPERTY(QString ApolloConnection MEMBER apolloConnection)
 
 public:
-    Q_INVOKABLE explicit TApolloTable(vorn::forms::TComponent* owner);
+    Q_INVOKABLE explicit TApolloTable(vorn::component::TComponent* owner);
     // Closes the table; the engine library stays loaded.
     ~TApolloTable() override;
 

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <vector>
 
-namespace vorn::forms {
+namespace vorn::component {
 
 VORN_EXCEPTION_CLASS(EComponentError, rtl::Exception);
 
@@ -39,7 +39,7 @@ class TComponent : public QObject {
     Q_PROPERTY(QString Name READ name WRITE setName)
 
 public:
-    Q_INVOKABLE explicit TComponent(vorn::forms::TComponent* owner);
+    Q_INVOKABLE explicit TComponent(vorn::component::TComponent* owner);
     // Destroys the owned components, the last created first.
     ~TComponent() override;
 
@@ -91,6 +91,10 @@ const QMetaObject* findClass(const QString& name);
 // A meta-object's class name without its namespace.
 QString plainClassName(const QMetaObject& meta);
 
-} // namespace vorn::forms
+// Writes a pointer to `value` into a published property of an object-pointer type; false when the
+// property is of another kind or `value` is of another class.
+bool writeReference(QObject* object, const char* property, QObject* value);
 
-Q_DECLARE_METATYPE(vorn::forms::TNotifyEvent)
+} // namespace vorn::component
+
+Q_DECLARE_METATYPE(vorn::component::TNotifyEvent)

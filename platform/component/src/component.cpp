@@ -1,11 +1,10 @@
-#include "vorn/forms/component.h"
-
-#include "vorn/forms/reader.h"
+#include "vorn/component/component.h"
 
 #include <QHash>
+#include <QMetaProperty>
 #include <algorithm>
 
-namespace vorn::forms {
+namespace vorn::component {
 
 void TNotifyEvent::operator()(QObject* sender) const {
     if (!*this) return;
@@ -96,4 +95,16 @@ const QMetaObject* findClass(const QString& name) {
     return registry().value(name.toLower(), nullptr);
 }
 
-} // namespace vorn::forms
+bool writeReference(QObject* object, const char* property, QObject* value) {
+    const QMetaObject* meta = object->metaObject();
+    const int index = meta->indexOfProperty(property);
+    if (index < 0) return false;
+    const QMetaProperty prop = meta->property(index);
+    const QMetaObject* wanted = prop.metaType().metaObject();
+    if (!(prop.metaType().flags() & QMetaType::PointerToQObject) || !wanted) return false;
+    if (value && !value->metaObject()->inherits(wanted)) return false;
+    // Every object pointer has the same representation, so the value is stored as the property's type.
+    return prop.write(object, QVariant(prop.metaType(), &value));
+}
+
+} // namespace vorn::component

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vorn::zip {
 

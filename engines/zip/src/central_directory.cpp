@@ -80,7 +80,8 @@ struct EndRecord {
 
 // The end record at offset `at` (within the tail read into `tail`, which starts at tail_offset), with
 // a zip64 end record in its place when a locator stands before it.
-bool read_end_record(int fd, const std::vector<uint8_t>& tail, uint64_t tail_offset, size_t at, EndRecord& r) {
+bool read_end_record(int fd, const std::vector<uint8_t>& tail, uint64_t tail_offset, size_t at,
+                     EndRecord& r) {
     const uint8_t* p = tail.data() + at;
     if (u16(p + 4) != 0 || u16(p + 6) != 0) return false; // split over several disks
     r.entries = u16(p + 10);
@@ -188,8 +189,9 @@ std::string find_unsafe_layout(const CentralDirectory& directory) {
             return "the data of \"" + e.name + "\" runs into the central directory";
         spans.push_back({e.local_header_offset, e.data_end(), i, e.uncompressed_size > 0 && !e.is_folder()});
     }
-    std::sort(spans.begin(), spans.end(),
-              [](const Span& a, const Span& b) { return a.begin != b.begin ? a.begin < b.begin : a.end < b.end; });
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
+        return a.begin != b.begin ? a.begin < b.begin : a.end < b.end;
+    });
 
     // Two ranges overlap when the later one begins before the earlier one ends. An entry with data
     // must not meet any other; one without data only the ones with data.
@@ -200,7 +202,7 @@ std::string find_unsafe_layout(const CentralDirectory& directory) {
         if (other && other->end > s.begin) {
             const std::string& a = directory.entries[other->index].name;
             const std::string& b = directory.entries[s.index].name;
-            return "the entries \"" + a + "\" and \"" + b + "\" share their data (possible zip bomb)";
+            return "the entries \"" + a + "\" and \"" + b + "\" share their data, a sign of a zip bomb";
         }
         if (!furthest || s.end > furthest->end) furthest = &s;
         if (s.has_data && (!furthest_with_data || s.end > furthest_with_data->end)) furthest_with_data = &s;

@@ -29,9 +29,9 @@ struct CentralEntry {
 };
 
 struct CentralDirectory {
-    uint64_t offset = 0;            // of the first central header
-    uint64_t size = 0;              // in bytes, as the end record gives it
-    uint64_t end_record_offset = 0; // of the end record (the zip64 one when there is one)
+    uint64_t offset = 0;               // of the first central header
+    uint64_t size = 0;                 // in bytes, as the end record gives it
+    uint64_t end_record_offset = 0;    // of the end record (the zip64 one when there is one)
     std::vector<CentralEntry> entries; // in stored order, which is libzip's index order
 };
 

@@ -174,8 +174,8 @@ int32_t Extraction::run() {
     }
     result_.selected = entry_count_ = selected.size();
 
-    if (int32_t rc = check_free_space(tree_->base_fd(), planned_files(selected), request_.options & DZ_UNZ_OVERWRITE,
-                                      detail);
+    if (int32_t rc = check_free_space(tree_->base_fd(), planned_files(selected),
+                                      request_.options & DZ_UNZ_OVERWRITE, detail);
         rc != 0)
         return fail_whole(rc, detail);
 
@@ -216,7 +216,8 @@ std::vector<PlannedFile> Extraction::planned_files(const std::vector<zip_uint64_
         EntryAttributes attrs = read_entry_attributes(archive_.get(), index, stat);
         std::optional<EntryPath> path = target_path(stat, attrs);
         if (!path || path->is_folder) continue;
-        files.push_back({std::move(path->folders), std::move(path->leaf), (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0});
+        files.push_back(
+            {std::move(path->folders), std::move(path->leaf), (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0});
     }
     return files;
 }

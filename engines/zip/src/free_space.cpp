@@ -49,7 +49,8 @@ std::string join(const std::vector<std::string>& parts, size_t count) {
 
 } // namespace
 
-int32_t check_free_space(int base_fd, const std::vector<PlannedFile>& files, bool overwrite, std::string& detail) {
+int32_t check_free_space(int base_fd, const std::vector<PlannedFile>& files, bool overwrite,
+                         std::string& detail) {
     std::map<dev_t, Disk> disks;
     std::map<std::string, DiskOf> folder_disks; // folders already looked up, by path below the base
 

@@ -17,6 +17,7 @@ struct PlannedFile {
 // overwriting), plus the largest new file, since old and new stand side by side until the rename,
 // against the space free to this user (statvfs f_bavail). Returns 0, or DZ_ERR_NO_SPACE with detail
 // naming both figures in MB.
-int32_t check_free_space(int base_fd, const std::vector<PlannedFile>& files, bool overwrite, std::string& detail);
+int32_t check_free_space(int base_fd, const std::vector<PlannedFile>& files, bool overwrite,
+                         std::string& detail);
 
 } // namespace vorn::zip

@@ -89,7 +89,8 @@ bool OutputFile::create(int folder_fd, std::string leaf, std::string& error_text
     } else {
         for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
             std::string name = temp_name_candidate();
-            fd = ::openat(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            fd =
+                ::openat(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd >= 0)
                 temp_name_ = std::move(name);
             else if (errno != EEXIST)
@@ -197,7 +198,8 @@ int remove_leftover_files(int folder_fd) {
     while (dirent* e = ::readdir(dir)) {
         if (e->d_type != DT_REG && e->d_type != DT_UNKNOWN) continue;
         if (!is_temporary_name(e->d_name)) continue;
-        UniqueFd fd(::openat(folder_fd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        UniqueFd fd(
+            ::openat(folder_fd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (!fd) continue;
         struct stat st {};
         if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != me) continue;

@@ -16,8 +16,8 @@ public:
     explicit TargetTree(UniqueFd base_fd);
 
     // Returns the descriptor of base/folders..., creating missing folders, or -1 with error_text set
-    // when a part is a link of another user, a file, or cannot be made. The descriptor stays owned by the tree and
-    // is valid until the next call.
+    // when a part is a link of another user, a file, or cannot be made. The descriptor stays owned by the
+    // tree and is valid until the next call.
     int open_folder(const std::vector<std::string>& folders, std::string& error_text);
     int base_fd() const { return base_.get(); }
 

@@ -88,11 +88,14 @@ void make_archive(const std::filesystem::path& archive, const std::vector<Entry>
     if (run_shell(command) != 0) throw std::runtime_error("python3 could not make " + archive.string());
 }
 
-void make_zeros_archive(const std::filesystem::path& archive, const std::vector<std::pair<std::string, size_t>>& entries) {
-    std::string command = "python3 -c \"import sys, zipfile\n"
-                          "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
-                          "    for name, size in zip(sys.argv[2::2], sys.argv[3::2]): z.writestr(name, bytes(int(size)))\n"
-                          "\" '" + archive.string() + "'";
+void make_zeros_archive(const std::filesystem::path& archive,
+                        const std::vector<std::pair<std::string, size_t>>& entries) {
+    std::string command =
+        "python3 -c \"import sys, zipfile\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+        "    for name, size in zip(sys.argv[2::2], sys.argv[3::2]): z.writestr(name, bytes(int(size)))\n"
+        "\" '" +
+        archive.string() + "'";
     for (const auto& [name, size] : entries)
         command += " '" + name + "' " + std::to_string(size);
     if (run_shell(command) != 0) throw std::runtime_error("python3 could not make " + archive.string());

@@ -28,7 +28,8 @@ Entry symlink(std::string name, std::string target);
 void make_archive(const std::filesystem::path& archive, const std::vector<Entry>& entries);
 
 // An archive of deflated entries of zero bytes, each of the given size: large entries in a small file.
-void make_zeros_archive(const std::filesystem::path& archive, const std::vector<std::pair<std::string, size_t>>& entries);
+void make_zeros_archive(const std::filesystem::path& archive,
+                        const std::vector<std::pair<std::string, size_t>>& entries);
 
 // Replaces every occurrence of from by to (of the same length) in file; returns the count.
 int patch_bytes(const std::filesystem::path& file, const std::string& from, const std::string& to);

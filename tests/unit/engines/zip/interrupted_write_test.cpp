@@ -2,8 +2,8 @@
 // was and no temporary file behind, once the next extraction has run.
 #include "archive_maker.h"
 #include "engine_library.h"
-#include "unique_fd.h"
 #include "temp_folder.h"
+#include "unique_fd.h"
 
 #include <gtest/gtest.h>
 

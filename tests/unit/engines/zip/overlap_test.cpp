@@ -55,7 +55,8 @@ TEST_P(OverlapTest, RefusedBeforeAnythingIsWritten) {
     run.go();
     EXPECT_EQ(run.rc, GetParam().rc) << DZ_ResultText(run.rc) << ": " << run.result.detail;
     if (GetParam().rc == DZ_ERR_DAMAGED) {
-        EXPECT_NE(std::string(run.result.detail).find(GetParam().detail), std::string::npos) << run.result.detail;
+        EXPECT_NE(std::string(run.result.detail).find(GetParam().detail), std::string::npos)
+            << run.result.detail;
         EXPECT_TRUE(run.problems.empty());
         EXPECT_TRUE(run.progress.empty());
         std::vector<fs::path> found;
@@ -66,51 +67,49 @@ TEST_P(OverlapTest, RefusedBeforeAnythingIsWritten) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, OverlapTest,
-    testing::Values(
-        LayoutCase{"sound", R"(
+INSTANTIATE_TEST_SUITE_P(Layouts, OverlapTest,
+                         testing::Values(LayoutCase{"sound", R"(
 a, ia = local(b'a.txt', b'x' * 10000, True)
 b, ib = local(b'b.txt', b'y' * 100, False)
 body = a + b
 cd = central(b'a.txt', ia, 0) + central(b'b.txt', ib, len(a))
 )",
-                   DZ_OK, ""},
-        LayoutCase{"many_records_one_entry", R"(
+                                                    DZ_OK, ""},
+                                         LayoutCase{"many_records_one_entry", R"(
 a, ia = local(b'a.txt', b'x' * 100000, True)
 body = a
 cd = b''.join(central(b'f%d.txt' % i, ia, 0) for i in range(50))
 )",
-                   DZ_ERR_DAMAGED, "share their data"},
-        LayoutCase{"header_inside_other_data", R"(
+                                                    DZ_ERR_DAMAGED, "share their data"},
+                                         LayoutCase{"header_inside_other_data", R"(
 b, ib = local(b'b.txt', b'y' * 1000, False)
 a, ia = local(b'a.txt', b'z' * 100 + b + b'z' * 100, False)
 body = a
 cd = central(b'a.txt', ia, 0) + central(b'b.txt', ib, 35 + 100)
 )",
-                   DZ_ERR_DAMAGED, "share their data"},
-        LayoutCase{"empty_header_inside_other_data", R"(
+                                                    DZ_ERR_DAMAGED, "share their data"},
+                                         LayoutCase{"empty_header_inside_other_data", R"(
 e, ie = local(b'e.txt', b'', False)
 a, ia = local(b'a.txt', b'z' * 100 + e + b'z' * 100, False)
 body = a
 cd = central(b'a.txt', ia, 0) + central(b'e.txt', ie, 35 + 100)
 )",
-                   DZ_ERR_DAMAGED, "share their data"},
-        LayoutCase{"data_runs_into_directory", R"(
+                                                    DZ_ERR_DAMAGED, "share their data"},
+                                         LayoutCase{"data_runs_into_directory", R"(
 a, ia = local(b'a.txt', b'x' * 1000, False)
 body = a
 cd = central(b'a.txt', (ia[0], ia[1], ia[2] + 20, ia[3]), 0)
 )",
-                   DZ_ERR_DAMAGED, "central directory"},
-        LayoutCase{"empty_files_and_folders_share_a_header", R"(
+                                                    DZ_ERR_DAMAGED, "central directory"},
+                                         LayoutCase{"empty_files_and_folders_share_a_header", R"(
 e, ie = local(b'e.txt', b'', False)
 f, if_ = local(b'f.txt', b'data', False)
 body = e + f
 cd = (central(b'e.txt', ie, 0) + central(b'e2.txt', ie, 0) + central(b'dir/', ie, 0) +
       central(b'f.txt', if_, len(e)))
 )",
-                   DZ_OK, ""}),
-    [](const auto& info) { return std::string(info.param.label); });
+                                                    DZ_OK, ""}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
 } // namespace vorn::zip::test

@@ -121,7 +121,8 @@ class LinkedFolderTest : public SafetyTest, public testing::WithParamInterface<L
 
 TEST_P(LinkedFolderTest, FollowedOnlyWhenRootOrTheUserMadeIt) {
     const LinkCase& c = GetParam();
-    if (c.owner != LinkOwner::self && ::geteuid() != 0) GTEST_SKIP() << "needs root to make another user's link";
+    if (c.owner != LinkOwner::self && ::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make another user's link";
     constexpr uid_t nobody = 65534;
     fs::path elsewhere = tmp / "elsewhere";
     if (c.target == LinkTarget::folder) {
@@ -133,7 +134,8 @@ TEST_P(LinkedFolderTest, FollowedOnlyWhenRootOrTheUserMadeIt) {
     if (c.owner == LinkOwner::other_user) {
         ASSERT_EQ(::lchown((out() / "data").c_str(), nobody, nobody), 0);
     }
-    make_archive(archive(), {file("data/x.txt", "x"), file("data/deeper/y.txt", "y"), file("fine.txt", "fine")});
+    make_archive(archive(),
+                 {file("data/x.txt", "x"), file("data/deeper/y.txt", "y"), file("fine.txt", "fine")});
 
     UnzRun r;
     r.archive = archive();
@@ -182,8 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
     Links, LinkedFolderTest,
     testing::Values(LinkCase{"own_link_to_a_folder", LinkOwner::self, LinkTarget::folder, true},
                     LinkCase{"other_users_link", LinkOwner::other_user, LinkTarget::folder, false},
-                    LinkCase{"roots_link_for_another_user", LinkOwner::root_for_other_user, LinkTarget::folder,
-                             true},
+                    LinkCase{"roots_link_for_another_user", LinkOwner::root_for_other_user,
+                             LinkTarget::folder, true},
                     LinkCase{"own_link_to_a_file", LinkOwner::self, LinkTarget::file, false},
                     LinkCase{"own_dangling_link", LinkOwner::self, LinkTarget::nothing, false}),
     [](const auto& info) { return std::string(info.param.label); });

@@ -4,11 +4,13 @@
 #include "engine_library.h"
 #include "temp_folder.h"
 #include "unique_fd.h"
+#include "unnamed_files_refused.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -61,7 +63,24 @@ std::vector<std::string> names_in(const fs::path& folder) {
     return names;
 }
 
-TEST(InterruptedWriteTest, KillInTheMiddleOfALargeEntry) {
+// The engine's temporary files below folder, with their permission bits.
+std::vector<mode_t> temporary_file_modes(const fs::path& folder) {
+    std::vector<mode_t> modes;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        struct stat st {};
+        if (is_temporary_file_name(e.path().filename().string()) && ::lstat(e.path().c_str(), &st) == 0)
+            modes.push_back(st.st_mode & 07777);
+    }
+    return modes;
+}
+
+// Killed in the middle of a 200 MB entry, on a file system with unnamed files and on one without.
+class KillTest : public testing::TestWithParam<bool> {};
+
+TEST_P(KillTest, InTheMiddleOfALargeEntry) {
+    const bool unnamed = GetParam();
+    std::optional<UnnamedFilesRefused> refused;
+    if (!unnamed) refused.emplace();
     TempFolder tmp;
     fs::path archive = tmp / "a.zip", out = tmp / "out";
     ASSERT_EQ(run_shell("python3 -c \"import sys, zipfile\n"
@@ -103,8 +122,9 @@ TEST(InterruptedWriteTest, KillInTheMiddleOfALargeEntry) {
     ::close(hold[0]);
     char byte = 0;
     ASSERT_EQ(::read(reached[0], &byte, 1), 1) << "the child ended before the large entry";
-    // In the middle of the entry: what is written so far carries no name.
-    EXPECT_EQ(names_in(out / "data"), (std::vector<std::string>{"big.bin", "keep.txt", "later.txt"}));
+    // In the middle of the entry, what is written so far carries no name, or one readable by its
+    // owner only.
+    EXPECT_EQ(temporary_file_modes(out), unnamed ? std::vector<mode_t>{} : std::vector<mode_t>{0600});
     ASSERT_EQ(::kill(child, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -116,7 +136,7 @@ TEST(InterruptedWriteTest, KillInTheMiddleOfALargeEntry) {
     EXPECT_EQ(read_file(out / "data/big.bin"), "old big");
     EXPECT_EQ(read_file(out / "data/later.txt"), "old later");
     EXPECT_EQ(read_file(out / "data/keep.txt"), "keep");
-    EXPECT_EQ(count_temporary_files(out), 0);
+    EXPECT_EQ(count_temporary_files(out), unnamed ? 0 : 1);
 
     UnzRun again;
     again.archive = archive;
@@ -124,8 +144,13 @@ TEST(InterruptedWriteTest, KillInTheMiddleOfALargeEntry) {
     EXPECT_EQ(again.go().rc, DZ_OK);
     EXPECT_EQ(fs::file_size(out / "data/big.bin"), 200u << 20);
     EXPECT_EQ(read_file(out / "data/later.txt"), "new later");
+    EXPECT_EQ(read_file(out / "data/keep.txt"), "keep");
     EXPECT_EQ(count_temporary_files(out), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, KillTest, testing::Values(true, false), [](const auto& info) {
+    return std::string(info.param ? "unnamed_files" : "named_temporary");
+});
 
 // Files a killed extraction may leave where the file system has no unnamed files, and look-alikes
 // that are not the engine's: the next extraction into the folder removes only the former.
@@ -174,7 +199,12 @@ TEST(InterruptedWriteTest, TheNextExtractionRemovesOnlyItsOwnLeftovers) {
     EXPECT_EQ(read_file(tmp / "elsewhere.txt"), "precious");
 }
 
-TEST(InterruptedWriteTest, TheFinalModeIsTheStoredOneOrTheUmasks) {
+// The final mode, with unnamed files and with named temporary ones.
+class FinalModeTest : public testing::TestWithParam<bool> {};
+
+TEST_P(FinalModeTest, TheStoredOneOrTheUmasks) {
+    std::optional<UnnamedFilesRefused> refused;
+    if (!GetParam()) refused.emplace();
     TempFolder tmp;
     fs::path out = tmp / "out";
     Entry shared = file("shared.txt", "s");
@@ -194,6 +224,10 @@ TEST(InterruptedWriteTest, TheFinalModeIsTheStoredOneOrTheUmasks) {
     ASSERT_EQ(::stat((out / "plain.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u) << "a file without a stored mode gets the umask's";
 }
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, FinalModeTest, testing::Values(true, false), [](const auto& info) {
+    return std::string(info.param ? "unnamed_files" : "named_temporary");
+});
 
 } // namespace
 } // namespace vorn::zip::test

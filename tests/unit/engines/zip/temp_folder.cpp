@@ -28,12 +28,14 @@ int run_shell(const std::string& command) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+bool is_temporary_file_name(const std::string& name) {
+    return name.rfind(".dz", 0) == 0 && name.size() > 4 && name.ends_with(".tmp");
+}
+
 int count_temporary_files(const std::filesystem::path& folder) {
     int count = 0;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
-        std::string name = e.path().filename().string();
-        if (name.rfind(".dz", 0) == 0 && name.size() > 4 && name.ends_with(".tmp")) ++count;
-    }
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        if (is_temporary_file_name(e.path().filename().string())) ++count;
     return count;
 }
 

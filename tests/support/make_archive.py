@@ -36,6 +36,18 @@ def broken_central_record(out):
     open(out, "wb").write(bytes(data))
 
 
+def overlapping_entries(out):
+    # The second central-directory record points at the first entry's local header and data, as the
+    # records of an "overlap" zip bomb all do.
+    files(out, names=("a.txt", "b.txt"), folders=())
+    data = bytearray(open(out, "rb").read())
+    first = data.find(b"PK\x01\x02")
+    second = data.find(b"PK\x01\x02", first + 4)
+    data[second + 16 : second + 28] = data[first + 16 : first + 28]  # CRC and sizes
+    struct.pack_into("<I", data, second + 42, 0)  # local header offset
+    open(out, "wb").write(bytes(data))
+
+
 def encrypted(out, count=0):
     # Traditional PKWARE encryption with the password "secret", and one plain entry after it. With a
     # count, that many encrypted entries locked/NN.txt in place of locked.txt.
@@ -92,6 +104,8 @@ def main():
         files(out, names=("../escaped.txt", "good.txt"), folders=())
     elif kind == "broken_record":
         broken_central_record(out)
+    elif kind == "overlap":
+        overlapping_entries(out)
     elif kind == "encrypted":
         encrypted(out, n)
     elif kind == "large_then_locked":

@@ -182,6 +182,10 @@ private slots:
         QTest::newRow("a folder that accepts no new file")
             << "files"
             << "/proc" << QStringList{} << "accepts no new file" << false;
+        QTest::newRow("entries that share their data: the engine's reason")
+            << "overlap"
+            << "" << QStringList{}
+            << "The archive is damaged (the entries \"a.txt\" and \"b.txt\" share their data" << true;
         QTest::newRow("unsafe entry beside a good one")
             << "dotdot"
             << "out" << QStringList{"out/good.txt"} << "1 of 2 entries of x.zip" << true;
@@ -214,7 +218,7 @@ private slots:
             QVERIFY2(boxes.boxes[0].text.contains(box), qPrintable(boxes.boxes[0].text));
             QVERIFY(boxes.boxes[0].stopIcon);
             QVERIFY(code != 0);
-            if (code == int(vorn::archive::zmBaseFolder)) QCOMPARE(tree(folder->path()), before);
+            if (files.isEmpty()) QCOMPARE(tree(folder->path()), before);
         }
         QCOMPARE(zip->fSpecArgs, specsSpent ? QStringList() : QStringList{"*.*"});
         QVERIFY(!zip->busy());

@@ -1,5 +1,16 @@
 #!/usr/bin/env python3
-"""Makes the zip archives the archive tests use, from a kind name: make_archive.py KIND OUT [N]."""
+"""Makes the zip archives the tests use: make_archive.py KIND OUT [N] for one of the kinds below, or
+make_archive.py manifest OUT MANIFEST for the entries a manifest lists, or make_archive.py layout OUT
+NAME for an archive written record by record.
+
+A manifest is JSON: {"data": FILE, "entries": [ENTRY, ...]}. An entry has a "name" and a "kind"
+("file", "folder" or "symlink"), and may have "mode" (permission bits stored as a Unix attribute),
+"stored" (no compression), "time" ([year, month, day, hour, minute, second] of its DOS time), "cp437"
+(the name in code page 437 without the UTF-8 flag) and "unicode_path" (a UTF-8 name for an Info-ZIP
+Unicode path field). Its bytes (a file's data, a link's target) are "size" bytes of FILE from "at",
+or "zeros" zero bytes.
+"""
+import json
 import os
 import random
 import struct
@@ -7,6 +18,7 @@ import subprocess
 import sys
 import tempfile
 import zipfile
+import zlib
 
 
 def files(out, names=("a.txt", "sub/b.txt"), folders=("sub/",)):
@@ -85,8 +97,116 @@ def many_folders(out, count):
             z.writestr("d%06d/" % i, b"")
 
 
+def from_manifest(out, manifest):
+    with open(manifest, encoding="utf-8") as f:
+        m = json.load(f)
+    data = open(m["data"], "rb").read() if m.get("data") else b""
+    cp437 = set()
+    utf8_or_ascii = zipfile.ZipInfo._encodeFilenameFlags
+
+    def encode(info):
+        if info.filename in cp437:
+            return info.filename.encode("cp437"), info.flag_bits & ~0x800
+        return utf8_or_ascii(info)
+    zipfile.ZipInfo._encodeFilenameFlags = encode
+    with zipfile.ZipFile(out, "w") as z:
+        for e in m["entries"]:
+            name, kind, mode = e["name"], e.get("kind", "file"), e.get("mode", 0)
+            info = zipfile.ZipInfo(name, tuple(e.get("time", (2021, 6, 15, 10, 30, 20))))
+            if e.get("cp437"):
+                cp437.add(name)
+            if e.get("unicode_path"):
+                u = e["unicode_path"].encode()
+                info.extra = struct.pack("<HHBI", 0x7075, 5 + len(u), 1, zlib.crc32(name.encode("cp437"))) + u
+            info.compress_type = zipfile.ZIP_STORED if e.get("stored") or kind == "folder" else zipfile.ZIP_DEFLATED
+            if kind == "symlink":
+                info.create_system = 3
+                info.external_attr = 0o120777 << 16
+            elif kind == "folder":
+                info.external_attr = ((0o40000 | (mode or 0o755)) << 16) | 0x10
+            elif mode:
+                info.create_system = 3
+                info.external_attr = (0o100000 | mode) << 16
+            else:
+                info.create_system = 0
+            if "zeros" in e:
+                with z.open(info, "w", force_zip64=e["zeros"] >= 1 << 31) as w:
+                    left = e["zeros"]
+                    while left:
+                        w.write(bytes(min(left, 1 << 20)))
+                        left -= min(left, 1 << 20)
+            else:
+                z.writestr(info, data[e.get("at", 0):e.get("at", 0) + e.get("size", 0)])
+
+
+# Archives written record by record, whose entries share their data or not: each layout gives the
+# local records (body) and the central records (cd). local() returns a local record and what its
+# central record needs.
+def local(name, data, deflate):
+    c = zlib.compress(data)[2:-4] if deflate else data
+    info = (8 if deflate else 0, zlib.crc32(data), len(c), len(data))
+    return struct.pack("<IHHHHHIIIHH", 0x04034b50, 20, 0, info[0], 0, 0x21, info[1], info[2], info[3],
+                       len(name), 0) + name + c, info
+
+
+def central(name, info, offset):
+    m, crc, cs, us = info
+    return struct.pack("<IHHHHHHIIIHHHHHII", 0x02014b50, 20, 20, 0, m, 0, 0x21, crc, cs, us, len(name),
+                       0, 0, 0, 0, 0x10 if name.endswith(b"/") else 0, offset) + name
+
+
+def layout_sound():
+    a, ia = local(b"a.txt", b"x" * 10000, True)
+    b, ib = local(b"b.txt", b"y" * 100, False)
+    return a + b, central(b"a.txt", ia, 0) + central(b"b.txt", ib, len(a))
+
+
+def layout_many_records_one_entry():
+    a, ia = local(b"a.txt", b"x" * 100000, True)
+    return a, b"".join(central(b"f%d.txt" % i, ia, 0) for i in range(50))
+
+
+def layout_header_inside_other_data():
+    b, ib = local(b"b.txt", b"y" * 1000, False)
+    a, ia = local(b"a.txt", b"z" * 100 + b + b"z" * 100, False)
+    return a, central(b"a.txt", ia, 0) + central(b"b.txt", ib, 35 + 100)
+
+
+def layout_empty_header_inside_other_data():
+    e, ie = local(b"e.txt", b"", False)
+    a, ia = local(b"a.txt", b"z" * 100 + e + b"z" * 100, False)
+    return a, central(b"a.txt", ia, 0) + central(b"e.txt", ie, 35 + 100)
+
+
+def layout_data_runs_into_directory():
+    a, ia = local(b"a.txt", b"x" * 1000, False)
+    return a, central(b"a.txt", (ia[0], ia[1], ia[2] + 20, ia[3]), 0)
+
+
+def layout_empty_files_and_folders_share_a_header():
+    e, ie = local(b"e.txt", b"", False)
+    f, if_ = local(b"f.txt", b"data", False)
+    return e + f, (central(b"e.txt", ie, 0) + central(b"e2.txt", ie, 0) + central(b"dir/", ie, 0) +
+                   central(b"f.txt", if_, len(e)))
+
+
+def from_layout(out, name):
+    body, cd = globals()["layout_" + name]()
+    n = cd.count(b"PK\x01\x02")
+    end = struct.pack("<IHHHHIIH", 0x06054b50, 0, 0, n, n, len(cd), len(body), 0)
+    open(out, "wb").write(body + cd + end)
+
+
 def main():
     kind, out = sys.argv[1], sys.argv[2]
+    if kind == "layout":
+        from_layout(out, sys.argv[3])
+        return
+    if kind == "manifest":
+        if os.path.exists(out):
+            os.remove(out)
+        from_manifest(out, sys.argv[3])
+        return
     n = int(sys.argv[3]) if len(sys.argv) > 3 else 0
     if os.path.exists(out):
         os.remove(out)

@@ -1,6 +1,7 @@
 #pragma once
-// Makes zip archives for the tests from readable descriptions, with Python's zipfile, and patches
-// bytes of them where a test needs damage or names that zipfile will not write.
+// Makes zip archives for the tests from readable descriptions, through tests/support/make_archive.py
+// and a manifest of the entries, and patches bytes of them where a test needs damage or names that
+// zipfile will not write.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -19,11 +20,13 @@ struct Entry {
     bool cp437_name = false;  // name written in code page 437 without the UTF-8 flag
     std::string unicode_path; // UTF-8 name for an Info-ZIP Unicode path field (0x7075); "" for none
     int year = 2021, month = 6, day = 15, hour = 10, minute = 30, second = 20; // DOS time
+    uint64_t zeros = 0; // a file of this many zero bytes in place of data, made as it is written
 };
 
 Entry file(std::string name, std::string data);
 Entry folder(std::string name);
 Entry symlink(std::string name, std::string target);
+Entry zeros(std::string name, uint64_t size);
 
 void make_archive(const std::filesystem::path& archive, const std::vector<Entry>& entries);
 

@@ -156,22 +156,22 @@ TEST_F(ExtractionTest, PatternsAndOptions) {
 }
 
 TEST_F(ExtractionTest, ProgressOncePerEntryAndPerMegabyte) {
-    make_archive(archive(), {file("small", "s"), file("big", text_data(5 << 20)), folder("f/")});
+    make_archive(archive(), {file("small", "s"), file("big", text_data(3 << 20)), folder("f/")});
     UnzRun run = run_into_out().go();
     ASSERT_EQ(run.rc, DZ_OK);
     int entries = 0, data = 0;
     for (const auto& p : run.progress) {
         (p.kind == DZ_PROGRESS_ENTRY ? entries : data)++;
         EXPECT_EQ(p.entry_count, 3u);
-        EXPECT_EQ(p.all_total, 1u + (5 << 20));
+        EXPECT_EQ(p.all_total, 1u + (3 << 20));
         EXPECT_LE(p.entry_done, p.entry_total);
     }
     EXPECT_EQ(entries, 3);
-    EXPECT_GE(data, 5);
+    EXPECT_GE(data, 3);
 }
 
 TEST_F(ExtractionTest, StopsAtAProgressPointKeepingTheOldFile) {
-    make_archive(archive(), {file("first", "1"), file("big", text_data(4 << 20)), file("last", "3")});
+    make_archive(archive(), {file("first", "1"), file("big", text_data(2 << 20)), file("last", "3")});
     write_file(out() / "big", "old");
     for (bool by_abort : {false, true}) {
         UnzRun run = run_into_out();

@@ -83,13 +83,8 @@ TEST_P(KillTest, InTheMiddleOfALargeEntry) {
     if (!unnamed) refused.emplace();
     TempFolder tmp;
     fs::path archive = tmp / "a.zip", out = tmp / "out";
-    ASSERT_EQ(run_shell("python3 -c \"import sys, zipfile\n"
-                        "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
-                        "    z.writestr('done.txt', 'new done')\n"
-                        "    z.writestr('data/big.bin', bytes(200 << 20))\n"
-                        "    z.writestr('data/later.txt', 'new later')\n\" '" +
-                        archive.string() + "'"),
-              0);
+    make_archive(archive, {file("done.txt", "new done"), zeros("data/big.bin", 200u << 20),
+                           file("data/later.txt", "new later")});
     write_file(out / "done.txt", "old done");
     write_file(out / "data/big.bin", "old big");
     write_file(out / "data/later.txt", "old later");

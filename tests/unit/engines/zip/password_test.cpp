@@ -31,7 +31,8 @@ TEST_P(PasswordTest, AsksAndExtractsOrFails) {
     const PasswordCase& c = GetParam();
     TempFolder tmp;
     fs::path src = tmp / "src", out = tmp / "out";
-    write_file(src / "text.txt", text_data(1 << 20));
+    // Longer than one buffer of the engine's data (512 KiB), so the decryption runs across reads.
+    write_file(src / "text.txt", text_data(600 << 10));
     write_file(src / "rand.bin", random_data(300000, 7)); // 7-Zip stores it: the AES path without inflate
     ASSERT_EQ(run_shell("cd '" + src.string() + "' && " + c.make), 0);
     write_file(out / "rand.bin", "old");
@@ -54,7 +55,7 @@ TEST_P(PasswordTest, AsksAndExtractsOrFails) {
     EXPECT_PRED1(same_reason, run.problem_code("text.txt"));
     EXPECT_PRED1(same_reason, run.problem_code("rand.bin"));
     if (c.code == 0) {
-        EXPECT_EQ(read_file(out / "text.txt"), text_data(1 << 20));
+        EXPECT_EQ(read_file(out / "text.txt"), text_data(600 << 10));
         EXPECT_EQ(read_file(out / "rand.bin"), random_data(300000, 7));
     } else {
         EXPECT_FALSE(fs::exists(out / "text.txt"));

@@ -36,6 +36,7 @@ struct DiskOf {
 struct Disk {
     uint64_t free = 0, block = 0;
     uint64_t new_total = 0, largest = 0, replaced = 0;
+    bool unknown = false;
 };
 
 std::string join(const std::vector<std::string>& parts, size_t count) {
@@ -69,6 +70,8 @@ int32_t check_free_space(int base_fd, const std::vector<PlannedFile>& files, boo
                 struct statvfs vfs {};
                 if (::fstatvfs(fd.get(), &vfs) != 0) return false;
                 Disk& disk = disks[st.st_dev];
+                // Some file systems (FUSE ones, say) tell no size at all; nothing can be judged there.
+                disk.unknown = vfs.f_blocks == 0;
                 disk.block = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
                 disk.free = uint64_t(vfs.f_bavail) > UINT64_MAX / std::max<uint64_t>(disk.block, 1)
                                 ? UINT64_MAX
@@ -97,6 +100,7 @@ int32_t check_free_space(int base_fd, const std::vector<PlannedFile>& files, boo
     }
 
     for (const auto& [dev, disk] : disks) {
+        if (disk.unknown) continue;
         uint64_t grows = disk.new_total > disk.replaced ? disk.new_total - disk.replaced : 0;
         uint64_t needed = add(grows, disk.largest);
         if (needed <= disk.free) continue;

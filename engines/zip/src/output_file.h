@@ -35,9 +35,6 @@ public:
     // Drops the file; nothing when there is none.
     void discard();
 
-    // True when the file has no name yet (written as an unnamed file).
-    bool is_unnamed() const { return fd_ && temp_name_.empty(); }
-
 private:
     bool link_temporary_name(std::string& error_text);
 

@@ -1,6 +1,7 @@
-#include "vorn/table/apolloerrors.h"
+#include "apolloerrors.h"
 
 #include "vorn/table/apollopack.h"
+#include "vorn/table/apollotable.h"
 
 #include <QFile>
 

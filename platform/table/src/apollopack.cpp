@@ -1,8 +1,10 @@
 #include "vorn/table/apollopack.h"
 
+#include "apolloerrors.h"
+#include "pack_engine.h"
 #include "vorn/forms/application.h"
 #include "vorn/forms/dialogs.h"
-#include "vorn/table/apolloerrors.h"
+#include "vorn/table/apollotable.h"
 
 #include <memory>
 

@@ -1,6 +1,8 @@
 #include "vorn/table/apollotable.h"
 
-#include "vorn/table/tablefile.h"
+#include "apolloerrors.h"
+#include "pack_engine.h"
+#include "tablefile.h"
 
 #include <vector>
 

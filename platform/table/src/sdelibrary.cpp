@@ -1,4 +1,4 @@
-#include "vorn/table/sdelibrary.h"
+#include "sdelibrary.h"
 
 #include <dlfcn.h>
 

@@ -1,4 +1,4 @@
-#include "vorn/table/tablefile.h"
+#include "tablefile.h"
 
 #include <QFile>
 #include <dirent.h>

@@ -2,6 +2,9 @@
 // loaded at most once, unloaded at the pack's end, never called after that.
 #include "table_test_support.h"
 
+#include "pack_engine.h"
+#include "sdelibrary.h"
+
 #include "xbase_writer/dbf_writer.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 #include "table_test_support.h"
 
+#include "pack_engine.h"
+
 #include <QFile>
 #include <gtest/gtest.h>
 #include <stdexcept>

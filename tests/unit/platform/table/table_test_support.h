@@ -3,6 +3,7 @@
 #pragma once
 
 #include "temp_folder/temp_folder.h"
+#include "vorn/table/apollopack.h"
 #include "vorn/table/apollotable.h"
 
 #include <QByteArray>

@@ -1,12 +1,19 @@
 #pragma once
 // The table component: an xBase table served by the local engine library.
 #include "vorn/data/dataset.h"
-#include "vorn/table/apolloerrors.h"
-#include "vorn/table/apollopack.h"
+#include "vorn/rtl/exception.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
+
+// An open table of the engine; its interface stays inside the component.
+struct sde_table;
 
 namespace vorn::table {
+
+// Every failure of the table component.
+VORN_EXCEPTION_CLASS(EApolloError, rtl::Exception);
 
 class TApolloTable : public data::TDataSet {
     Q_OBJECT

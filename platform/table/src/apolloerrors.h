@@ -1,14 +1,12 @@
 #pragma once
-// The table component's failures and their texts: every engine result becomes a message here.
-#include "vorn/rtl/exception.h"
-
+// The table component's failures and their texts: every engine result becomes a message here. The
+// failures are raised as EApolloError (apollotable.h).
 #include "sde61.h"
 
 #include <QByteArray>
+#include <QString>
 
 namespace vorn::table {
-
-VORN_EXCEPTION_CLASS(EApolloError, rtl::Exception);
 
 QString engineLoadFailedText();
 // No file of the full name: two lines, broken by a lone carriage return.

@@ -136,13 +136,13 @@ void LayoutTest::shownCentred() {
                             .arg(expected.y())));
 }
 
-// With the platform's own font (no stand-in text height), the layout scales to it and every line of
-// explanation stays inside the client area.
+// With the platform's own font (no stand-in text height), the layout scales to the font the dialog
+// shows and every line of explanation stays inside the client area.
 void LayoutTest::labelsFitWithTheDefaultFont() {
     DialogFixture f;
     Tdfunzipupdate* d = f.dialog();
     QCOMPARE(d->clientWidth(),
-             forms::mulDiv(593, forms::TForm::textHeightOf(forms::TForm::defaultFont()), 13));
+             forms::mulDiv(593, forms::TForm::textHeightOf(f.window()->font()), 13));
     for (forms::TLabel* label : {d->Label1, d->Label2, d->Label3, d->Label4})
         QVERIFY2(label->left() + label->width() <= d->clientWidth(), qPrintable(label->name()));
     QVERIFY(d->Label4->left() + d->Label4->width() <= d->editdir->left());

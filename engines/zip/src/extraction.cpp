@@ -89,6 +89,7 @@ private:
     std::string known_password_;
     bool passwords_cancelled_ = false;
     std::set<FolderId> swept_folders_;
+    std::vector<std::string> swept_path_{"/"}; // the folders of the last file, none yet
 
     // Progress state.
     std::string name_;
@@ -241,7 +242,10 @@ Outcome Extraction::extract_entry(zip_uint64_t index) {
     int folder_fd = tree_->open_folder(path->folders, error);
     if (folder_fd < 0) return {DZ_ENTRY_BAD_PATH, error};
     if (path->is_folder) return {};
-    sweep_folder(folder_fd);
+    if (path->folders != swept_path_) { // files of one folder tend to follow each other
+        sweep_folder(folder_fd);
+        swept_path_ = path->folders;
+    }
     return extract_file(index, stat, folder_fd, path->leaf, attrs);
 }
 

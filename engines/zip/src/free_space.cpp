@@ -31,6 +31,7 @@ uint64_t in_blocks(uint64_t size, uint64_t block) {
 // library.
 struct DiskOf {
     dev_t dev;
+    bool exists; // the folder itself, not only the one it would be made in
 };
 
 struct Disk {
@@ -56,41 +57,53 @@ int32_t check_free_space(int base_fd, const std::vector<PlannedFile>& files, boo
     std::map<std::string, DiskOf> folder_disks; // folders already looked up, by path below the base
 
     // The disk of the deepest existing folder of the path; false when none can be found.
-    auto disk_of = [&](const std::vector<std::string>& folders, dev_t& dev) {
+    // The disk of the deepest existing folder of the path, and whether that is the folder itself;
+    // false when no folder can be found. Folders found missing are remembered with their parent's disk.
+    auto disk_of = [&](const std::vector<std::string>& folders, dev_t& dev, bool& exists) {
+        std::vector<std::string> missing;
         for (size_t depth = folders.size() + 1; depth-- > 0;) {
             std::string path = join(folders, depth);
             if (auto known = folder_disks.find(path); known != folder_disks.end()) {
                 dev = known->second.dev;
-                return true;
+                exists = known->second.exists && missing.empty();
+            } else {
+                UniqueFd fd(::openat(base_fd, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                struct stat st {};
+                if (!fd || ::fstat(fd.get(), &st) != 0) {
+                    missing.push_back(std::move(path));
+                    continue;
+                }
+                if (!disks.count(st.st_dev)) {
+                    struct statvfs vfs {};
+                    if (::fstatvfs(fd.get(), &vfs) != 0) return false;
+                    Disk& disk = disks[st.st_dev];
+                    // Some file systems (FUSE ones, say) tell no size at all; nothing can be judged there.
+                    disk.unknown = vfs.f_blocks == 0;
+                    disk.block = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
+                    disk.free = uint64_t(vfs.f_bavail) > UINT64_MAX / std::max<uint64_t>(disk.block, 1)
+                                    ? UINT64_MAX
+                                    : uint64_t(vfs.f_bavail) * disk.block;
+                }
+                folder_disks.emplace(path, DiskOf{st.st_dev, true});
+                dev = st.st_dev;
+                exists = missing.empty();
             }
-            UniqueFd fd(::openat(base_fd, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            struct stat st {};
-            if (!fd || ::fstat(fd.get(), &st) != 0) continue;
-            if (!disks.count(st.st_dev)) {
-                struct statvfs vfs {};
-                if (::fstatvfs(fd.get(), &vfs) != 0) return false;
-                Disk& disk = disks[st.st_dev];
-                // Some file systems (FUSE ones, say) tell no size at all; nothing can be judged there.
-                disk.unknown = vfs.f_blocks == 0;
-                disk.block = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
-                disk.free = uint64_t(vfs.f_bavail) > UINT64_MAX / std::max<uint64_t>(disk.block, 1)
-                                ? UINT64_MAX
-                                : uint64_t(vfs.f_bavail) * disk.block;
-            }
-            folder_disks.emplace(path, DiskOf{st.st_dev});
-            dev = st.st_dev;
+            for (std::string& m : missing)
+                folder_disks.emplace(std::move(m), DiskOf{dev, false});
             return true;
         }
         return false;
     };
 
     for (const PlannedFile& f : files) {
-        std::string path = join(f.folders, f.folders.size()) + "/" + f.leaf;
-        struct stat old {};
-        bool exists = ::fstatat(base_fd, path.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-        if (exists && !overwrite) continue; // skipped
         dev_t dev;
-        if (!disk_of(f.folders, dev)) continue; // the write will fail and say why
+        bool folder_exists = false;
+        if (!disk_of(f.folders, dev, folder_exists)) continue; // the write will fail and say why
+        struct stat old {};
+        bool exists =
+            folder_exists && ::fstatat(base_fd, (join(f.folders, f.folders.size()) + "/" + f.leaf).c_str(),
+                                       &old, AT_SYMLINK_NOFOLLOW) == 0;
+        if (exists && !overwrite) continue; // skipped
         Disk& disk = disks[dev];
         uint64_t size = in_blocks(f.size, disk.block);
         disk.new_total = add(disk.new_total, size);

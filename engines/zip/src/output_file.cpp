@@ -127,13 +127,21 @@ bool OutputFile::write(const void* data, size_t size, std::string& error_text) {
 }
 
 bool OutputFile::link_temporary_name(std::string& error_text) {
+    // The direct form needs CAP_DAC_READ_SEARCH; without it, the same through /proc. Which one works
+    // is found out once.
+    static std::atomic<bool> direct_refused{false};
     char proc_path[64];
     std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd_.get());
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         std::string name = temp_name_candidate();
-        int rc = ::linkat(AT_FDCWD, proc_path, folder_fd_, name.c_str(), AT_SYMLINK_FOLLOW);
-        if (rc != 0 && errno == ENOENT) // no /proc: the direct form, which needs CAP_DAC_READ_SEARCH
+        int rc = -1;
+        if (!direct_refused.load(std::memory_order_relaxed)) {
             rc = ::linkat(fd_.get(), "", folder_fd_, name.c_str(), AT_EMPTY_PATH);
+            if (rc != 0 && (errno == ENOENT || errno == EPERM))
+                direct_refused.store(true, std::memory_order_relaxed);
+        }
+        if (rc != 0 && direct_refused.load(std::memory_order_relaxed))
+            rc = ::linkat(AT_FDCWD, proc_path, folder_fd_, name.c_str(), AT_SYMLINK_FOLLOW);
         if (rc == 0) {
             temp_name_ = std::move(name);
             return true;

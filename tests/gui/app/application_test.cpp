@@ -91,13 +91,13 @@ void ApplicationTest::exceptionFromHandlerIsShown() {
     QTRY_COMPARE(f.boxes.seen.size(), size_t(1));
     QCOMPARE(f.boxes.seen[0].title, QStringLiteral("VORN Update"));
     QCOMPARE(f.boxes.seen[0].text, QStringLiteral("Unable to open table: CONTROL.DBF."));
-    QCOMPARE(f.boxes.seen[0].icon, int(QMessageBox::Critical));
+    QCOMPARE(f.boxes.seen[0].icon, QMessageBox::Critical);
     QVERIFY(f.dialog()->visible());
 }
 
 void ApplicationTest::boxAfterTerminateClosesAtOnce() {
-    dialogtest::BoxAnswerer late; // would answer with OK, but only after 2 s
-    QTimer::singleShot(2000, &late, &dialogtest::BoxAnswerer::start);
+    BoxAnswerer late{false}; // would answer with OK, but only after 2 s
+    QTimer::singleShot(2000, &late, &BoxAnswerer::start);
     forms::Application->terminate();
     QElapsedTimer clock;
     clock.start();
@@ -122,13 +122,13 @@ void ApplicationTest::openBoxClosesWhenTerminated() {
 }
 
 void ApplicationTest::boxAnsweredNormally() {
-    dialogtest::BoxAnswerer answerer;
+    BoxAnswerer answerer{false};
     answerer.start();
     forms::showMessage(QStringLiteral("Error - no files in the Zip file"));
     QCOMPARE(answerer.seen.size(), size_t(1));
     QCOMPARE(answerer.seen[0].title, QStringLiteral("VORN Update"));
     QCOMPARE(answerer.seen[0].text, QStringLiteral("Error - no files in the Zip file"));
-    QCOMPARE(answerer.seen[0].icon, int(QMessageBox::NoIcon));
+    QCOMPARE(answerer.seen[0].icon, QMessageBox::NoIcon);
     QVERIFY2(!answerer.seen[0].buttonIcons, "a plain text button, without the style's icon");
     QVERIFY(!forms::Application->terminated());
 }
@@ -139,8 +139,8 @@ void ApplicationTest::runtimeReportWaitsAfterTerminate() {
     forms::Application->terminate();
     forms::Application->processMessages();
     QVERIFY(forms::Application->terminated());
-    dialogtest::BoxAnswerer answerer;
-    QTimer::singleShot(300, &answerer, &dialogtest::BoxAnswerer::start);
+    BoxAnswerer answerer{false};
+    QTimer::singleShot(300, &answerer, &BoxAnswerer::start);
     QCOMPARE(forms::messageBox(QStringLiteral("Runtime error 217 at 00001234"), QStringLiteral("Error"),
                                forms::BoxIcon::Stop, forms::Ending::Waits),
              int(forms::mrOk));

@@ -18,28 +18,6 @@ QString faceOf(const QFont& font) {
     return vorn::forms::faceName(font);
 }
 
-BoxAnswerer::BoxAnswerer() {
-    timer_.setInterval(5);
-    connect(&timer_, &QTimer::timeout, this, &BoxAnswerer::answer);
-}
-
-void BoxAnswerer::answer() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible()) return;
-    bool buttonIcons = false;
-    for (QPushButton* b : modal->findChildren<QPushButton*>())
-        buttonIcons |= !b->icon().isNull();
-    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        seen.push_back({box->windowTitle(), box->text(), box->icon(), buttonIcons, dialogtest::faceOf(box->font())});
-        if (QAbstractButton* ok = box->defaultButton()) ok->click();
-        return;
-    }
-    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-        seen.push_back({dialog->windowTitle(), QString(), 0, buttonIcons, dialogtest::faceOf(dialog->font())});
-        dialog->reject();
-    }
-}
-
 DialogFixture::DialogFixture() : previous_(QDir::currentPath()) {
     QDir::setCurrent(folder_.path());
     vorn::forms::Application->resetForTests();

@@ -1,6 +1,7 @@
 #pragma once
 // What the dialog tests share: the program's units run around the tests, the dialog made as the
 // program makes it, and an answerer for the modal boxes it brings up.
+#include "box_answerer/box_answerer.h"
 #include "dlgunzipupdate.h"
 
 #include "vorn/forms/application.h"
@@ -17,29 +18,6 @@ namespace dialogtest {
 // The family a font resolves to, without the foundry fontconfig may add in brackets.
 QString faceOf(const QFont& font);
 
-// A modal box seen by the answerer.
-struct SeenBox {
-    QString title, text;
-    int icon = 0; // QMessageBox::Icon, 0 for other dialogs
-    bool buttonIcons = false; // whether any of its push buttons shows an icon beside its text
-    QString face;             // the font family its text is shown in
-};
-
-// Closes every modal box that comes up while it is on: a message box by its default button, any
-// other dialog by rejecting it. Records what it closed.
-class BoxAnswerer : public QObject {
-    Q_OBJECT
-public:
-    BoxAnswerer();
-    std::vector<SeenBox> seen;
-    void start() { timer_.start(); }
-    void stop() { timer_.stop(); }
-
-private:
-    void answer();
-    QTimer timer_;
-};
-
 // Makes the dialog through the application's form creation, with the classes registered, in an
 // empty current folder (no archive, no control table).
 class DialogFixture {
@@ -51,7 +29,7 @@ public:
     // Shows the dialog as the message loop does, answering the boxes of the show step, and waits
     // until its window is active.
     bool show();
-    BoxAnswerer boxes;
+    BoxAnswerer boxes{false}; // on from show()
 
 private:
     QTemporaryDir folder_;

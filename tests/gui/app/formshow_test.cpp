@@ -1,6 +1,7 @@
 // Showing the update dialog reads the update folder from CONTROL.DBF in the current folder; each
 // failure is shown by the default exception display before the dialog appears, with an empty
 // update folder, and the table is closed after every path.
+#include "box_answerer/box_answerer.h"
 #include "dlgunzipupdate.h"
 #include "program_units.h"
 
@@ -54,12 +55,6 @@ void prepare(const QString& kind, const std::filesystem::path& dir) {
     }
 }
 
-struct SeenBox {
-    QString text, caption;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    bool dialogVisible = false;
-};
-
 } // namespace
 
 class FormShowTest : public QObject {
@@ -95,26 +90,17 @@ private slots:
         test::write_bytes(dir.filePath("CONTROL.DBF").toStdString(), test::dbf_bytes(t));
 
         forms::Application->createForm(dfunzipupdate);
-        QStringList boxes;
         QString opened;
-        QTimer answer;
-        answer.setInterval(10);
-        connect(&answer, &QTimer::timeout, [&] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (!w || !w->isVisible()) return;
-            if (auto* mb = qobject_cast<QMessageBox*>(w)) {
-                boxes << mb->text();
-                mb->defaultButton()->click();
-            } else if (auto* fd = qobject_cast<QFileDialog*>(w)) {
-                opened = fd->directory().absolutePath();
-                fd->reject();
-            }
-        });
-        answer.start();
+        BoxAnswerer answer;
+        answer.onFileDialog = [&](QFileDialog* fd) {
+            opened = fd->directory().absolutePath();
+            fd->reject();
+        };
         dfunzipupdate->show();
         dfunzipupdate->btnfile->click();
         answer.stop();
-        QCOMPARE(boxes, QStringList());
+        QCOMPARE(answer.fileDialogs, 1);
+        QCOMPARE(answer.seen.size(), size_t(1)); // the file dialog, and no box
         QCOMPARE(opened, updates);
 
         dfunzipupdate->free();
@@ -158,28 +144,22 @@ private slots:
         QCOMPARE(dfunzipupdate->ctl->fieldDefs()->count(), 0);
         QVERIFY(!dfunzipupdate->ctl->active());
 
-        // Answers every box that comes up, noting what it said and whether the dialog was up yet.
-        std::vector<SeenBox> seen;
-        QTimer answer;
-        answer.setInterval(10);
-        connect(&answer, &QTimer::timeout, [&] {
-            auto* mb = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!mb || !mb->isVisible()) return;
-            seen.push_back({mb->text(), mb->windowTitle(), mb->icon(), dfunzipupdate->visible()});
-            mb->defaultButton()->click();
-        });
-        answer.start();
+        // Answers every box that comes up, noting whether the dialog was up yet.
+        BoxAnswerer answer;
+        std::vector<bool> dialogVisible;
+        answer.onBox = [&](QWidget*) { dialogVisible.push_back(dfunzipupdate->visible()); };
         dfunzipupdate->show();
         answer.stop();
+        const std::vector<SeenBox>& seen = answer.seen;
 
         if (box.isEmpty()) {
             QCOMPARE(seen.size(), size_t{0});
         } else {
             QCOMPARE(seen.size(), size_t{1});
             QCOMPARE(seen[0].text, QString(box).replace("%1", dir.path() + "/CONTROL.DBF"));
-            QCOMPARE(seen[0].caption, QString("VORN Update"));
+            QCOMPARE(seen[0].title, QString("VORN Update"));
             QCOMPARE(seen[0].icon, QMessageBox::Critical);
-            QVERIFY(!seen[0].dialogVisible);
+            QVERIFY(!dialogVisible[0]);
         }
         QVERIFY(dfunzipupdate->visible());
         QCOMPARE(dlgunzipupdate::updateFolder(), folder);

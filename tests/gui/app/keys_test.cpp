@@ -239,7 +239,7 @@ void KeysTest::enterOnUpdateFileRunsItsHandler() {
     QCOMPARE(f.dialog()->OpenDialog1->filterIndex, 1);
     // The file dialog came up (the answerer cancels it), and a cancelled one leaves the archive box.
     QCOMPARE(f.boxes.seen.size(), size_t(1));
-    QCOMPARE(f.boxes.seen[0].icon, int(QMessageBox::NoIcon));
+    QCOMPARE(f.boxes.seen[0].icon, QMessageBox::NoIcon);
     QCOMPARE(f.dialog()->editfile->text(), QStringLiteral("before.zip"));
 }
 

@@ -1,4 +1,5 @@
 // "Update file": the file-open dialog as the update dialog runs it, driven in process.
+#include "box_answerer/box_answerer.h"
 #include "dlgunzipupdate.h"
 #include "program_units.h"
 
@@ -23,33 +24,6 @@ using namespace vorn;
 
 namespace {
 
-
-// Answers the next file dialog that opens: waits for it to be the active modal widget, then hands it
-// to `answer`, which must close it. A dialog left open is rejected after a while, as a failure.
-class Answer : public QObject {
-public:
-    explicit Answer(std::function<void(QFileDialog*)> answer) : answer_(std::move(answer)) {
-        connect(&poll_, &QTimer::timeout, this, [this] {
-            auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible()) return;
-            poll_.stop();
-            seen = true;
-            answer_(box);
-        });
-        connect(&watchdog_, &QTimer::timeout, this, [this] {
-            timedOut = true;
-            if (auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) box->reject();
-        });
-        poll_.start(10);
-        watchdog_.setSingleShot(true);
-        watchdog_.start(10000);
-    }
-    bool seen = false, timedOut = false;
-
-private:
-    std::function<void(QFileDialog*)> answer_;
-    QTimer poll_, watchdog_;
-};
 
 QLineEdit* nameField(QFileDialog* box) {
     return box->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -88,12 +62,12 @@ class OpenDialogTest : public QObject {
     }
 
     // Clicks "Update file" while `answer` deals with the file dialog.
-    void clickUpdateFile(std::function<void(QFileDialog*)> answer, bool* seen = nullptr) {
-        Answer a(std::move(answer));
+    void clickUpdateFile(std::function<void(QFileDialog*)> answer) {
+        BoxAnswerer a;
+        a.onFileDialog = std::move(answer);
         form()->btnfile->click();
-        QVERIFY(!a.timedOut);
-        if (seen) *seen = a.seen;
-        QVERIFY(a.seen);
+        QCOMPARE(a.fileDialogs, 1);
+        QCOMPARE(a.seen.size(), size_t(1)); // no box beside the file dialog
     }
 
 private slots:
@@ -154,7 +128,7 @@ private slots:
             }
             // The update dialog takes no input meanwhile: Space on its focused "Update file" is lost.
             QTest::keyClick(form()->clientArea()->windowHandle(), Qt::Key_Space);
-            QTest::qWait(50);
+            QCoreApplication::processEvents();
             seen.secondBox = QApplication::activeModalWidget() != box;
             box->reject();
         });
@@ -344,12 +318,13 @@ private slots:
     void opensInsideAProgressReport() {
         const QString path = updates_ + QStringLiteral("/vorn567a.zip");
         bool dialogOpen = false, reportWentOnMeanwhile = false, clicked = false;
-        Answer a([&](QFileDialog* box) {
+        BoxAnswerer a;
+        a.onFileDialog = [&](QFileDialog* box) {
             dialogOpen = true;
-            QTest::qWait(50);
+            QCoreApplication::processEvents(); // a turn of the loop, in which a report would go on
             typeAndConfirm(box, path);
             dialogOpen = false;
-        });
+        };
         QTimer::singleShot(0, form(), [&] {
             form()->btnfile->click();
             clicked = true;
@@ -360,7 +335,7 @@ private slots:
             reportWentOnMeanwhile |= dialogOpen;
         }
         QVERIFY(clicked);
-        QVERIFY(a.seen);
+        QCOMPARE(a.fileDialogs, 1);
         QVERIFY(!reportWentOnMeanwhile);
         QCOMPARE(form()->editfile->text(), path);
     }

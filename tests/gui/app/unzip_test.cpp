@@ -1,6 +1,6 @@
 // "Unzip" in the update dialog, in process: its checks with their messages, and what the dialog does
 // while the press is inside the archive component (timers fire in the component's event pumping).
-#include "box_answerer.h"
+#include "box_answerer/box_answerer.h"
 #include "dlgunzipupdate.h"
 #include "fixtures.h"
 #include "program_units.h"
@@ -90,14 +90,14 @@ private slots:
             QVERIFY(makeArchive(kind, path("x.zip")));
         // A second press with the same path reads the archive again and ends the same way.
         for (int round = 0; round < 2; ++round) {
-            answerer->boxes.clear();
+            answerer->seen.clear();
             press(editfile, path("out"));
-            QCOMPARE(answerer->boxes.size(), std::size_t(componentBoxes + 1));
-            const ShownBox& last = answerer->boxes.back();
+            QCOMPARE(answerer->seen.size(), std::size_t(componentBoxes + 1));
+            const SeenBox& last = answerer->seen.back();
             QCOMPARE(last.text, message);
-            QCOMPARE(last.caption, QStringLiteral("VORN Update"));
-            QVERIFY(!last.stopIcon);
-            if (componentBoxes) QVERIFY(answerer->boxes.front().stopIcon);
+            QCOMPARE(last.title, QStringLiteral("VORN Update"));
+            QVERIFY(last.icon != QMessageBox::Critical);
+            if (componentBoxes) QVERIFY(answerer->seen.front().icon == QMessageBox::Critical);
             QVERIFY(!closeAsked());
             QCOMPARE(forms::Screen->cursor(), int(forms::crDefault));
             QVERIFY(dialog->ZipMaster1->fSpecArgs.isEmpty());
@@ -133,8 +133,8 @@ private slots:
         if (componentBox.isEmpty()) {
             QCOMPARE(answerer->texts(), QStringList());
         } else {
-            QCOMPARE(answerer->boxes.size(), std::size_t(1));
-            QVERIFY2(answerer->boxes[0].text.contains(componentBox), qPrintable(answerer->boxes[0].text));
+            QCOMPARE(answerer->seen.size(), std::size_t(1));
+            QVERIFY2(answerer->seen[0].text.contains(componentBox), qPrintable(answerer->seen[0].text));
             // Nothing made anywhere, here least of all.
             QCOMPARE(QDir(folder->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                      QStringList{"x.zip"});

@@ -1,6 +1,6 @@
 // The component's checks of the engine library, run once for each library the test is pointed at
 // (LD_LIBRARY_PATH): VORN_ENGINE_EXPECT holds a part of the box it must show, or nothing.
-#include "box_answerer.h"
+#include "box_answerer/box_answerer.h"
 #include "fixtures.h"
 
 #include "vorn/archive/zipmaster.h"
@@ -34,8 +34,8 @@ private slots:
             QVERIFY(QFile::exists(dir.filePath("out/sub/b.txt")));
         } else {
             QCOMPARE(code, int(vorn::archive::zmEngine));
-            QCOMPARE(boxes.boxes.size(), std::size_t(1));
-            QVERIFY2(boxes.boxes[0].text.contains(expected), qPrintable(boxes.boxes[0].text));
+            QCOMPARE(boxes.seen.size(), std::size_t(1));
+            QVERIFY2(boxes.seen[0].text.contains(expected), qPrintable(boxes.seen[0].text));
             QVERIFY(!QFile::exists(dir.filePath("out/a.txt")));
             QVERIFY(!QFile::exists(dir.filePath("stub-was-used")));
         }

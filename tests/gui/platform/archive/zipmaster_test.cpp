@@ -1,5 +1,5 @@
 // The archive component in process: setting the name, extracting, its boxes, and its busy state.
-#include "box_answerer.h"
+#include "box_answerer/box_answerer.h"
 #include "fixtures.h"
 
 #include "vorn/archive/zipmaster.h"
@@ -129,10 +129,10 @@ private slots:
         if (box.isEmpty()) {
             QCOMPARE(boxes.texts(), QStringList());
         } else {
-            QCOMPARE(boxes.boxes.size(), std::size_t(1));
-            QVERIFY2(boxes.boxes[0].text.contains(box), qPrintable(boxes.boxes[0].text));
-            QCOMPARE(boxes.boxes[0].caption, QStringLiteral("VORN Update"));
-            QVERIFY(boxes.boxes[0].stopIcon);
+            QCOMPARE(boxes.seen.size(), std::size_t(1));
+            QVERIFY2(boxes.seen[0].text.contains(box), qPrintable(boxes.seen[0].text));
+            QCOMPARE(boxes.seen[0].title, QStringLiteral("VORN Update"));
+            QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
         }
     }
 
@@ -141,7 +141,7 @@ private slots:
         forms::Screen->setCursor(forms::crHourGlass);
         zip->setZipFileName(QString());
         QCOMPARE(zip->count(), 0);
-        QCOMPARE(boxes.boxes.size(), std::size_t(0));
+        QCOMPARE(boxes.seen.size(), std::size_t(0));
         // The cursor found is the one put back.
         QCOMPARE(forms::Screen->cursor(), int(forms::crHourGlass));
     }
@@ -214,9 +214,9 @@ private slots:
             QCOMPARE(boxes.texts(), QStringList());
             QCOMPARE(code, 0);
         } else {
-            QCOMPARE(boxes.boxes.size(), std::size_t(1));
-            QVERIFY2(boxes.boxes[0].text.contains(box), qPrintable(boxes.boxes[0].text));
-            QVERIFY(boxes.boxes[0].stopIcon);
+            QCOMPARE(boxes.seen.size(), std::size_t(1));
+            QVERIFY2(boxes.seen[0].text.contains(box), qPrintable(boxes.seen[0].text));
+            QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
             QVERIFY(code != 0);
             if (files.isEmpty()) QCOMPARE(tree(folder->path()), before);
         }
@@ -256,8 +256,8 @@ private slots:
         for (int i = 0; i < 10; ++i)
             expected << QStringLiteral("locked/%1.txt: No password given").arg(i, 2, 10, QLatin1Char('0'));
         expected << "and 2 more.";
-        QCOMPARE(boxes.boxes.size(), std::size_t(1));
-        QCOMPARE(boxes.boxes[0].text.split(QLatin1Char('\n')), expected);
+        QCOMPARE(boxes.seen.size(), std::size_t(1));
+        QCOMPARE(boxes.seen[0].text.split(QLatin1Char('\n')), expected);
         QVERIFY(QFile::exists(path("out/plain.txt")));
         QVERIFY(!QDir(path("out/locked")).exists() || QDir(path("out/locked")).isEmpty());
     }
@@ -303,8 +303,8 @@ private slots:
         if (box.isEmpty()) {
             QCOMPARE(boxes.texts(), QStringList());
         } else {
-            QCOMPARE(boxes.boxes.size(), std::size_t(1));
-            QCOMPARE(boxes.boxes[0].text.split(QLatin1Char('\n')).last(), "locked.txt: " + box);
+            QCOMPARE(boxes.seen.size(), std::size_t(1));
+            QCOMPARE(boxes.seen[0].text.split(QLatin1Char('\n')).last(), "locked.txt: " + box);
         }
     }
 
@@ -321,8 +321,8 @@ private slots:
         BoxAnswerer boxes;
         boxes.answerPasswords = false;
         zip->extract();
-        QCOMPARE(boxes.boxes.size(), std::size_t(1));
-        QCOMPARE(boxes.boxes[0].text.split(QLatin1Char('\n')).last(),
+        QCOMPARE(boxes.seen.size(), std::size_t(1));
+        QCOMPARE(boxes.seen[0].text.split(QLatin1Char('\n')).last(),
                  QStringLiteral("locked.txt: No password given"));
         QVERIFY(!QFile::exists(path("out/locked.txt")));
         QVERIFY(QFile::exists(path("out/plain.txt")));

@@ -183,18 +183,13 @@ void TForm::focusFirst() {
 }
 
 void TForm::close() {
-    bool canClose = true; // no close query handler
-    if (!canClose) return;
-    TCloseAction action = caHide; // no close event handler changes it
-    if (action == caNone) return;
+    // A form publishes no close query and no close event, so the query always agrees and the
+    // action is always to hide.
     if (Application && Application->mainForm() == this) {
         Application->terminate();
         return;
     }
-    if (action == caHide || action == caMinimize)
-        hide();
-    else if (action == caFree)
-        free();
+    hide();
 }
 
 } // namespace vorn::forms

@@ -126,14 +126,11 @@ private:
     Q_PROPERTY(QStringList FSpecArgs MEMBER fSpecArgs)
     Q_PROPERTY(QString ExtrBaseDir MEMBER extrBaseDir)
     // Events a form may bind. The component raises none of them: nothing here is meant to be
-    // decided by a handler, and none is assigned in the dialog.
+    // decided by a handler, and none is assigned in the dialog; with no handler for the cancel
+    // check, the component lets window messages through at each progress report.
     Q_PROPERTY(vorn::component::TNotifyEvent OnCheckTerminate MEMBER onCheckTerminate)
     Q_PROPERTY(vorn::component::TNotifyEvent OnMessage MEMBER onMessage)
     Q_PROPERTY(vorn::component::TNotifyEvent OnProgress MEMBER onProgress)
-    Q_PROPERTY(vorn::component::TNotifyEvent OnDirUpdate MEMBER onDirUpdate)
-    Q_PROPERTY(vorn::component::TNotifyEvent OnPasswordError MEMBER onPasswordError)
-    Q_PROPERTY(vorn::component::TNotifyEvent OnExtractOverwrite MEMBER onExtractOverwrite)
-    Q_PROPERTY(vorn::component::TNotifyEvent OnNewName MEMBER onNewName)
 
 public:
     Q_INVOKABLE explicit TZipMaster(vorn::component::TComponent* owner);
@@ -161,7 +158,6 @@ public:
 
     // The number of file entries in the directory; 0 while the name is empty.
     int count() const { return zipFileName_.isEmpty() ? 0 : int(directory_.size()); }
-    const TZipDirEntry& dirEntry(int i) const { return directory_.at(std::size_t(i)); }
     // From the start to the end of a directory read or an extraction.
     bool busy() const { return busy_; }
 
@@ -185,8 +181,7 @@ public:
     QString password, language;
     QStringList fSpecArgs;
     QString extrBaseDir;
-    component::TNotifyEvent onCheckTerminate, onMessage, onProgress, onDirUpdate, onPasswordError,
-        onExtractOverwrite, onNewName;
+    component::TNotifyEvent onCheckTerminate, onMessage, onProgress;
 
     // The component's own box: the text under the application title, stop icon, one OK; none when
     // Unattended. Once the end of the run is asked for it closes at once, unless told to wait.

@@ -33,8 +33,6 @@ public:
     Q_ENUM(TFormStyle)
     enum TWindowState { wsNormal, wsMinimized, wsMaximized };
     Q_ENUM(TWindowState)
-    enum TCloseAction { caNone, caHide, caFree, caMinimize };
-    Q_ENUM(TCloseAction)
 
 private:
     Q_PROPERTY(int Left READ left WRITE setLeft)
@@ -94,7 +92,7 @@ public:
     // The show step: OnShow (an exception is shown and the showing goes on), placement, visible.
     void show();
     void hide();
-    // The close: close query, close action and close event; the main form asks the application to end.
+    // The close: the main form asks the application to end, any other form hides.
     void close();
     void free() override;
 

@@ -5,7 +5,7 @@
 set -euo pipefail
 run_packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libzip-dev zlib1g-dev libssl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libzip-dev zlib1g-dev libssl-dev libisal-dev
   fonts-urw-base35 python3
 )
 test_packages=(
@@ -14,6 +14,7 @@ test_packages=(
   xvfb xauth xdotool x11-utils openbox wmctrl
   fonts-dejavu-core fonts-liberation2
   zip unzip p7zip-full python3-xlib
+  libarchive-tools  # bsdtar, a peer of the extraction benchmark
   locales  # what localedef makes the Turkish locale of one test from
 )
 case "${1:-test}" in

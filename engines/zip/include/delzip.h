@@ -59,7 +59,7 @@ enum DZ_Result {
     DZ_ERR_DAMAGED = 6,      /* the archive's central directory is inconsistent or cut short */
     DZ_ERR_BASE_DIR = 7,     /* the base folder does not exist or is not a usable folder */
     DZ_ERR_NO_MEMORY = 8,    /* memory ran out */
-    DZ_ERR_ABORTED = 9,      /* stopped by the progress callback or DZ_Abort; later entries untouched */
+    DZ_ERR_ABORTED = 9,      /* stopped by the progress callback or DZ_Abort; unfinished entries untouched */
     DZ_ERR_NOT_RUNNING = 10, /* DZ_Abort: no extraction with that context is running */
     DZ_ERR_INTERNAL = 11,    /* an unexpected failure inside the library */
     DZ_ERR_NO_SPACE = 12,    /* the target's disk has too little free space for the extraction */
@@ -88,7 +88,7 @@ enum DZ_Result {
 /* What a progress report is about. */
 enum DZ_ProgressKind {
     DZ_PROGRESS_ENTRY = 1, /* an entry is about to be extracted; once per selected entry */
-    DZ_PROGRESS_DATA = 2   /* data of the current entry was written; at least once per MiB */
+    DZ_PROGRESS_DATA = 2   /* data was written; see "Workers" below for how often */
 };
 
 /* One progress report. Valid only during the callback. */
@@ -112,8 +112,8 @@ typedef struct DZ_Problem {
     const char* text; /* a line of detail in English, e.g. the system's error text */
 } DZ_Problem;
 
-/* Called at each progress point. Return 0 to go on, anything else to stop: the entry being written is
- * discarded (the old file stays), and DZ_UnzExec returns DZ_ERR_ABORTED. The caller may pump its
+/* Called at each progress point. Return 0 to go on, anything else to stop: the entries being written
+ * are discarded (their old files stay), and DZ_UnzExec returns DZ_ERR_ABORTED. The caller may pump its
  * window messages here and may call DZ_Abort from inside. */
 typedef int (*DZ_ProgressFn)(void* context, const DZ_Progress* progress);
 
@@ -163,7 +163,19 @@ typedef struct DZ_UnzResult {
     char detail[256];       /* for a failure of the whole call: a line of detail in English, else "" */
 } DZ_UnzResult;
 
-/* Extracts the selected entries of request->archive under request->base_dir.
+/* Workers: plain stored and deflated entries are read, checked and written by a pool of threads
+ * inside the library, one per core and at most 16 (the environment variable VORN_ZIP_WORKERS, 1 to
+ * 16, sets the number; 1 does everything on the calling thread). The files that result, the counts,
+ * the problems and their order are the same for any number: problems are reported in archive order,
+ * and of two entries with the same name the later one stands at the end. Every callback still runs
+ * on the calling thread, which also reads encrypted entries and methods other than store and deflate
+ * itself, in their turn. Progress: DZ_PROGRESS_ENTRY once per selected entry, in order, as it is
+ * handed out; DZ_PROGRESS_DATA with one worker at least once per MiB, with several at least every
+ * 20 ms while they write and after entries finish. A stop ends the workers at their next buffer;
+ * entries a worker had already put in place stay there (so, with several workers, an entry after
+ * the one named in the detail may already be extracted).
+ *
+ * Extracts the selected entries of request->archive under request->base_dir.
  * - Each file is written as an unnamed file in its target folder (readable by its owner only) and
  *   renamed over the old one only when complete and its CRC (or AES authentication code) is right;
  *   otherwise it is dropped and the old file stays as it was. Where the file system has no unnamed

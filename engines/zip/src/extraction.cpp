@@ -2,6 +2,7 @@
 
 #include "abort_registry.h"
 #include "archive.h"
+#include "direct_reader.h"
 #include "entry_attributes.h"
 #include "entry_name.h"
 #include "entry_reader.h"
@@ -9,19 +10,31 @@
 #include "output_file.h"
 #include "pattern_matcher.h"
 #include "target_tree.h"
+#include "worker_pool.h"
 
 #include <openssl/crypto.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vorn::zip {
@@ -31,6 +44,44 @@ namespace {
 constexpr size_t kDataBufferSize = 512 * 1024;
 constexpr uint64_t kProgressStep = 1024 * 1024;
 constexpr size_t kPasswordSize = 256;
+constexpr unsigned kMaxWorkers = 16;
+// Entries handed out but not yet reported, per worker: enough to keep every worker busy while the
+// calling thread reports, few enough that the open temporary files stay few.
+constexpr size_t kJobsPerWorker = 32;
+constexpr size_t kMaxJobs = 512;
+// Small entries go to the workers in batches: a wake-up costs more than writing a tiny file.
+constexpr size_t kBatchEntries = 16;
+constexpr uint64_t kBatchBytes = 1024 * 1024;
+// Folders the calling thread keeps open for the jobs (each job shares its folder's descriptor).
+constexpr size_t kFolderCacheSize = 256;
+// The calling thread reports progress at least this often while the workers run.
+constexpr auto kProgressInterval = std::chrono::milliseconds(20);
+
+// Workers: VORN_ZIP_WORKERS when set (1 to 16), else one per core, at most 16.
+unsigned worker_count() {
+    if (const char* env = std::getenv("VORN_ZIP_WORKERS"); env && *env) {
+        long n = std::strtol(env, nullptr, 10);
+        if (n >= 1) return unsigned(std::min<long>(n, kMaxWorkers));
+    }
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWorkers);
+}
+
+// The key under which a file system may treat two names as the same: the path below the base
+// folder without regard to ASCII case (a cautious stand-in for case-insensitive file systems; names
+// that only look alike cost order, never correctness).
+std::string lowered(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string path_key(const std::vector<std::string>& folders, const std::string& leaf) {
+    std::string key;
+    for (const std::string& folder : folders)
+        key += lowered(folder) + '/';
+    return key + lowered(leaf);
+}
 
 // Copies a caller's struct that may be shorter (older) than ours; missing fields stay zero.
 template <typename T> T read_sized(const T* given) {
@@ -58,7 +109,47 @@ struct Outcome {
     std::string text;
 };
 
+// One selected entry between being handed out and being reported. Entries the calling thread
+// settles at once (refused names, folders, skips, encrypted entries) are jobs born finished.
+struct Job {
+    std::string name;
+    uint64_t number = 0; // among the selected entries, from 1
+    uint64_t total = 0;  // uncompressed size
+    // For a worker: where to read and where to write.
+    EntryLocation location;
+    std::shared_ptr<UniqueFd> folder;
+    Job* next_in_batch = nullptr;
+    std::string leaf, key;
+    EntryAttributes attrs;
+    bool self_commit = false; // no other entry shares the name: the worker renames it in place
+    // Set by the worker before finished.
+    Outcome outcome;
+    OutputFile out; // a complete file waiting for its turn, when !self_commit
+    bool written_out = false;
+    uint64_t written = 0;
+    std::atomic<uint64_t> done{0};  // bytes written so far, for progress
+    std::atomic<uint64_t> acked{0}; // bytes the calling thread has reported
+    std::atomic<bool> finished{false};
+};
+
+// What each worker thread keeps for itself.
+struct WorkerState {
+    DirectReader reader;
+    std::vector<uint8_t> buffer = std::vector<uint8_t>(kDataBufferSize);
+};
+
 class Extraction {
+    // While a callback runs, the workers wait at their next buffer: a box the caller shows inside it
+    // (a password, a file dialog) halts the extraction as it does with one thread.
+    struct CallbackGate {
+        explicit CallbackGate(Extraction& x) : x_(x) { x_.in_callback_.store(true); }
+        ~CallbackGate() {
+            x_.in_callback_.store(false);
+            if (x_.pool_) x_.pool_->wake_workers();
+        }
+        Extraction& x_;
+    };
+
 public:
     Extraction(const DZ_UnzRequest& request, DZ_UnzResult& result)
         : request_(request), result_(result), abort_(request.context), buffer_(kDataBufferSize) {}
@@ -69,11 +160,21 @@ public:
 
 private:
     int32_t fail_whole(int32_t code, std::string detail);
-    bool report_progress(int32_t kind);
+    bool report_progress(int32_t kind, const Job* about = nullptr);
     void sweep_folder(int folder_fd);
-    void report_problem(int32_t code, const std::string& text);
+    void report_problem(int32_t code, const std::string& name, const std::string& text);
     std::optional<EntryPath> target_path(const zip_stat_t& stat, const EntryAttributes& attrs) const;
     std::vector<PlannedFile> planned_files(const std::vector<zip_uint64_t>& selected) const;
+    std::optional<EntryLocation> direct_location(zip_uint64_t index, const zip_stat_t& stat) const;
+    int32_t run_serial(const std::vector<zip_uint64_t>& selected);
+    int32_t run_parallel(const std::vector<zip_uint64_t>& selected, unsigned workers);
+    void work(WorkerState& state, Job& job);
+    void retire(Job& job);
+    bool wait_and_report(size_t keep_at_most);
+    void stop_and_account();
+    void stop_workers(const std::string& at);
+    void add_to_batch(Job* job);
+    void submit_batch();
     Outcome extract_entry(zip_uint64_t index);
     Outcome extract_file(zip_uint64_t index, const zip_stat_t& stat, int folder_fd, const std::string& leaf,
                          const EntryAttributes& attrs);
@@ -86,6 +187,7 @@ private:
     Archive archive_;
     std::optional<TargetTree> tree_;
     std::vector<uint8_t> buffer_;
+    std::unique_ptr<DirectReader> direct_reader_;
     std::string known_password_;
     bool passwords_cancelled_ = false;
     std::set<FolderId> swept_folders_;
@@ -95,6 +197,26 @@ private:
     std::string name_;
     uint64_t entry_number_ = 0, entry_count_ = 0, entry_done_ = 0, entry_total_ = 0, all_done_ = 0,
              all_total_ = 0;
+
+    // With workers: the jobs handed out, in archive order, and the names of the files among them.
+    std::deque<std::unique_ptr<Job>> jobs_;
+    std::unordered_multiset<std::string> pending_files_;
+    std::unordered_map<std::string, std::shared_ptr<UniqueFd>> folder_cache_;
+    Job* batch_first_ = nullptr;
+    Job* batch_last_ = nullptr;
+    size_t batch_entries_ = 0;
+    uint64_t batch_bytes_ = 0;
+    std::unique_ptr<WorkerPool> pool_;
+    uint64_t finished_seen_ = 0;
+    std::atomic<uint64_t> worker_bytes_{0};
+    std::atomic<bool> stop_workers_{false};
+    std::atomic<bool> in_callback_{false};
+    std::mutex requests_mutex_;
+    std::vector<Job*> report_requests_; // jobs whose worker waits for a progress report
+    std::string stopped_at_;
+    bool stopped_ = false, stop_named_ = false, out_of_memory_ = false;
+    std::string out_of_memory_text_;
+    std::chrono::steady_clock::time_point last_report_;
 };
 
 int32_t Extraction::fail_whole(int32_t code, std::string detail) {
@@ -102,18 +224,20 @@ int32_t Extraction::fail_whole(int32_t code, std::string detail) {
     return code;
 }
 
-bool Extraction::report_progress(int32_t kind) {
+bool Extraction::report_progress(int32_t kind, const Job* about) {
+    last_report_ = std::chrono::steady_clock::now();
     if (request_.progress) {
         DZ_Progress p{};
         p.size = sizeof p;
         p.kind = kind;
-        p.name = name_.c_str();
-        p.entry_number = entry_number_;
+        p.name = about ? about->name.c_str() : name_.c_str();
+        p.entry_number = about ? about->number : entry_number_;
         p.entry_count = entry_count_;
-        p.entry_done = entry_done_;
-        p.entry_total = entry_total_;
-        p.all_done = all_done_;
+        p.entry_done = about ? about->done.load(std::memory_order_relaxed) : entry_done_;
+        p.entry_total = about ? about->total : entry_total_;
+        p.all_done = all_done_ + worker_bytes_.load(std::memory_order_relaxed);
         p.all_total = all_total_;
+        CallbackGate gate(*this);
         if (request_.progress(request_.context, &p) != 0) abort_.request();
     }
     return !abort_.requested();
@@ -127,7 +251,7 @@ void Extraction::sweep_folder(int folder_fd) {
     remove_leftover_files(folder_fd);
 }
 
-void Extraction::report_problem(int32_t code, const std::string& text) {
+void Extraction::report_problem(int32_t code, const std::string& name, const std::string& text) {
     if (code == DZ_ENTRY_EXISTS)
         ++result_.skipped;
     else
@@ -136,8 +260,9 @@ void Extraction::report_problem(int32_t code, const std::string& text) {
     DZ_Problem problem{};
     problem.size = sizeof problem;
     problem.code = code;
-    problem.name = name_.c_str();
+    problem.name = name.c_str();
     problem.text = text.c_str();
+    CallbackGate gate(*this);
     request_.problem(request_.context, &problem);
 }
 
@@ -180,6 +305,27 @@ int32_t Extraction::run() {
         rc != 0)
         return fail_whole(rc, detail);
 
+    unsigned workers = worker_count();
+    if (workers > 1 && selected.size() > 1) return run_parallel(selected, workers);
+    return run_serial(selected);
+}
+
+// The entry's place in the archive when DirectReader can read it and the directory read agrees with
+// libzip's about it; else nullptr (libzip reads it, on the calling thread).
+std::optional<EntryLocation> Extraction::direct_location(zip_uint64_t index, const zip_stat_t& stat) const {
+    const std::vector<CentralEntry>& entries = archive_.directory().entries;
+    if (index >= entries.size() || entries[index].data_offset == 0) return std::nullopt;
+    EntryLocation loc = location_of(entries[index]);
+    bool encrypted = (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE;
+    if (encrypted || !DirectReader::can_read(loc)) return std::nullopt;
+    constexpr zip_uint64_t kNeeded = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD;
+    if ((stat.valid & kNeeded) != kNeeded || stat.size != loc.size || stat.comp_size != loc.comp_size ||
+        stat.crc != loc.crc || stat.comp_method != loc.method)
+        return std::nullopt;
+    return loc;
+}
+
+int32_t Extraction::run_serial(const std::vector<zip_uint64_t>& selected) {
     for (zip_uint64_t index : selected) {
         ++entry_number_;
         Outcome outcome = extract_entry(index);
@@ -188,7 +334,7 @@ int32_t Extraction::run() {
         if (outcome.code == 0)
             ++result_.extracted;
         else
-            report_problem(outcome.code, outcome.text);
+            report_problem(outcome.code, name_, outcome.text);
     }
     return result_.failed > 0 ? DZ_ENTRIES_FAILED : DZ_OK;
 }
@@ -295,8 +441,15 @@ Outcome Extraction::extract_file(zip_uint64_t index, const zip_stat_t& stat, int
 
 Outcome Extraction::write_file(zip_uint64_t index, const zip_stat_t& stat, const char* password,
                                int folder_fd, const std::string& leaf, const EntryAttributes& attrs) {
+    std::optional<EntryLocation> location = direct_location(index, stat);
     EntryReader reader(archive_.get());
-    if (int32_t rc = reader.open(index, stat, password); rc != 0) return {rc, reader.text()};
+    if (location) {
+        if (!direct_reader_) direct_reader_ = std::make_unique<DirectReader>();
+        if (int32_t rc = direct_reader_->open(archive_.fd(), *location); rc != 0)
+            return {rc, direct_reader_->text()};
+    } else if (int32_t rc = reader.open(index, stat, password); rc != 0) {
+        return {rc, reader.text()};
+    }
 
     OutputFile out;
     std::string error;
@@ -304,9 +457,11 @@ Outcome Extraction::write_file(zip_uint64_t index, const zip_stat_t& stat, const
 
     uint64_t written = 0, reported = 0;
     for (;;) {
-        int64_t n = reader.read(buffer_.data(), buffer_.size());
+        int64_t n = location ? direct_reader_->read(buffer_.data(), buffer_.size())
+                             : reader.read(buffer_.data(), buffer_.size());
         if (n < 0) {
             all_done_ -= written;
+            if (location) return {direct_reader_->code(), direct_reader_->text()};
             return {reader.code(), reader.text()};
         }
         if (n == 0) break;
@@ -331,6 +486,395 @@ Outcome Extraction::write_file(zip_uint64_t index, const zip_stat_t& stat, const
     }
     result_.bytes_written = all_done_;
     return {};
+}
+
+// ---- With workers ----------------------------------------------------------------------------------
+//
+// The calling thread walks the entries in archive order as the serial loop does: it reports each
+// entry, refuses names, makes the folders and settles skips. A plain stored or deflated file becomes
+// a job for a worker, which reads it with positioned reads, inflates, checks and writes it to its
+// temporary file. A file whose name no other selected entry shares is renamed into place by its
+// worker; the others wait, complete, and the calling thread renames them in archive order, so that the
+// later of two equal names wins as before. Before an entry whose folder path runs through a file still
+// being written, and before each entry libzip must read (encrypted ones, other methods), the calling
+// thread lets every job end first, so each of them sees the tree the serial loop would show it.
+// Outcomes are reported in archive order.
+
+int32_t Extraction::run_parallel(const std::vector<zip_uint64_t>& selected, unsigned workers) {
+    zip_t* za = archive_.get();
+    const bool dir_names = request_.options & DZ_UNZ_DIR_NAMES;
+    const bool overwrite = request_.options & DZ_UNZ_OVERWRITE;
+
+    // Names that occur more than once among the selected files, by a hash of their key.
+    std::vector<size_t> key_hashes;
+    key_hashes.reserve(selected.size());
+    for (zip_uint64_t index : selected) {
+        const char* name = zip_get_name(za, index, 0);
+        if (name == nullptr) continue;
+        std::optional<EntryPath> path = parse_entry_name(name);
+        if (!path || path->is_folder) continue;
+        if (!dir_names) path->folders.clear();
+        key_hashes.push_back(std::hash<std::string>{}(path_key(path->folders, path->leaf)));
+    }
+    std::sort(key_hashes.begin(), key_hashes.end());
+    auto shared_name = [&](const std::string& key) {
+        auto range = std::equal_range(key_hashes.begin(), key_hashes.end(), std::hash<std::string>{}(key));
+        return range.second - range.first > 1;
+    };
+
+    std::vector<std::unique_ptr<WorkerState>> states;
+    for (unsigned i = 0; i < workers; ++i)
+        states.push_back(std::make_unique<WorkerState>());
+    // The pool ends (its threads joined) before the jobs and states it works on, whatever happens.
+    struct PoolEnd {
+        Extraction& x;
+        ~PoolEnd() {
+            x.stop_workers_ = true;
+            if (x.pool_) x.pool_->wake_workers();
+            x.pool_.reset();
+        }
+    } pool_end{*this};
+    pool_ = std::make_unique<WorkerPool>(workers, [this, &states](unsigned worker, void* item) {
+        for (Job* job = static_cast<Job*>(item); job != nullptr;) {
+            Job* next = job->next_in_batch; // the job may be retired once it is finished
+            work(*states[worker], *job);
+            job = next;
+        }
+    });
+    const size_t window = std::min(size_t(workers) * kJobsPerWorker, kMaxJobs);
+
+    auto settled = [&](Outcome outcome) {
+        auto job = std::make_unique<Job>();
+        job->name = name_;
+        job->number = entry_number_;
+        job->total = entry_total_;
+        job->outcome = std::move(outcome);
+        job->finished = true;
+        jobs_.push_back(std::move(job));
+    };
+    auto stop_here = [&] {
+        stopped_ = true;
+        stopped_at_ = name_;
+    };
+
+    for (zip_uint64_t index : selected) {
+        // Reports what has finished; when the window is full, waits until half of it is free.
+        if (jobs_.size() >= window) submit_batch();
+        if (!wait_and_report(jobs_.size() >= window ? window / 2 : SIZE_MAX)) break;
+        ++entry_number_;
+        zip_stat_t stat;
+        if (zip_stat_index(za, index, 0, &stat) != 0) {
+            settled({DZ_ENTRY_READ, zip_strerror(za)});
+            continue;
+        }
+        name_ = stat.name;
+        entry_done_ = 0;
+        entry_total_ = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
+        if (!report_progress(DZ_PROGRESS_ENTRY)) {
+            stop_here();
+            break;
+        }
+
+        EntryAttributes attrs = read_entry_attributes(za, index, stat);
+        std::optional<EntryPath> path = target_path(stat, attrs);
+        if (!path) {
+            settled({DZ_ENTRY_UNSAFE_NAME, "refused: the name would lead outside the target folder"});
+            continue;
+        }
+        if (path->is_folder && !dir_names) {
+            settled({}); // nothing to make: every file goes to the base folder
+            continue;
+        }
+
+        // A folder on the path that is a file still being written: let it land first, as it would
+        // have in the serial loop. So too before an entry that libzip reads here.
+        bool through_pending = false;
+        std::string prefix;
+        for (size_t i = 0; i < path->folders.size() && !through_pending && !pending_files_.empty(); ++i) {
+            prefix += lowered(path->folders[i]);
+            through_pending = pending_files_.count(prefix) > 0;
+            prefix += '/';
+        }
+        std::optional<EntryLocation> location;
+        if (!path->is_folder) location = direct_location(index, stat);
+        if ((through_pending || (!path->is_folder && !location)) && !wait_and_report(0)) break;
+
+        // The folders stay as they are made (the engine removes none), so an open one can be reused.
+        std::string folder_key;
+        for (const std::string& folder : path->folders)
+            folder_key += folder + '/';
+        std::shared_ptr<UniqueFd> folder;
+        if (auto cached = folder_cache_.find(folder_key); cached != folder_cache_.end())
+            folder = cached->second;
+        int folder_fd = folder ? folder->get() : -1;
+        if (!folder || !location) {
+            std::string error;
+            folder_fd = tree_->open_folder(path->folders, error);
+            if (folder_fd < 0) {
+                settled({DZ_ENTRY_BAD_PATH, error});
+                continue;
+            }
+        }
+        if (path->is_folder) {
+            settled({});
+            continue;
+        }
+        if (!folder) sweep_folder(folder_fd); // a folder in the cache has been swept
+        if (!location) {
+            submit_batch();
+            Outcome outcome = extract_file(index, stat, folder_fd, path->leaf, attrs);
+            if (outcome.code == DZ_ERR_ABORTED) {
+                stop_here();
+                break;
+            }
+            settled(std::move(outcome));
+            continue;
+        }
+
+        std::string key = path_key(path->folders, path->leaf);
+        bool self_commit = !shared_name(key);
+        if (self_commit && !overwrite) {
+            struct stat existing;
+            if (::fstatat(folder_fd, path->leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+                settled({DZ_ENTRY_EXISTS, "the file exists"});
+                continue;
+            }
+        }
+        if (!folder) {
+            int fd = ::fcntl(folder_fd, F_DUPFD_CLOEXEC, 0);
+            if (fd < 0) {
+                settled(
+                    {DZ_ENTRY_WRITE, std::string("cannot create a temporary file: ") + std::strerror(errno)});
+                continue;
+            }
+            folder = std::make_shared<UniqueFd>(fd);
+            if (folder_cache_.size() >= kFolderCacheSize) folder_cache_.clear();
+            folder_cache_.emplace(std::move(folder_key), folder);
+        }
+        auto job = std::make_unique<Job>();
+        job->name = name_;
+        job->number = entry_number_;
+        job->total = entry_total_;
+        job->location = *location;
+        job->folder = std::move(folder);
+        job->leaf = std::move(path->leaf);
+        job->key = std::move(key);
+        job->attrs = attrs;
+        job->self_commit = self_commit;
+        pending_files_.insert(job->key);
+        Job* raw = job.get();
+        jobs_.push_back(std::move(job));
+        add_to_batch(raw);
+    }
+    submit_batch();
+    folder_cache_.clear();
+    if (!stopped_ && !out_of_memory_) wait_and_report(0);
+    if (stopped_ || out_of_memory_) stop_and_account();
+    if (out_of_memory_) return fail_whole(DZ_ERR_NO_MEMORY, out_of_memory_text_);
+    if (stopped_) return fail_whole(DZ_ERR_ABORTED, "stopped at \"" + stopped_at_ + "\"");
+    return result_.failed > 0 ? DZ_ENTRIES_FAILED : DZ_OK;
+}
+
+// On a worker thread: reads, checks and writes one entry; renames it into place when it may.
+void Extraction::work(WorkerState& state, Job& job) {
+    auto stopping = [&] { return stop_workers_.load(std::memory_order_relaxed) || abort_.requested(); };
+    try {
+        std::string error;
+        if (stopping()) {
+            job.outcome = {DZ_ERR_ABORTED, {}};
+        } else if (int32_t rc = state.reader.open(archive_.fd(), job.location); rc != 0) {
+            job.outcome = {rc, state.reader.text()};
+        } else if (!job.out.create(job.folder->get(), job.leaf, error)) {
+            job.outcome = {DZ_ENTRY_WRITE, error};
+        } else {
+            uint64_t requested = 0;
+            for (;;) {
+                // Each MiB is reported by the calling thread; a worker runs at most one MiB ahead of
+                // the reports, and nothing moves while a callback runs.
+                uint64_t done = job.written;
+                if (done - requested >= kProgressStep) {
+                    requested = done;
+                    {
+                        std::lock_guard lock(requests_mutex_);
+                        report_requests_.push_back(&job);
+                    }
+                    pool_->poke();
+                }
+                auto held = [&] {
+                    return !stopping() &&
+                           (in_callback_.load() ||
+                            done - job.acked.load(std::memory_order_acquire) >= 2 * kProgressStep);
+                };
+                if (held()) pool_->pause_while(held);
+                if (stopping()) {
+                    job.outcome = {DZ_ERR_ABORTED, {}};
+                    break;
+                }
+                int64_t n = state.reader.read(state.buffer.data(), state.buffer.size());
+                if (n < 0) {
+                    job.outcome = {state.reader.code(), state.reader.text()};
+                    break;
+                }
+                if (n == 0) {
+                    job.written_out = true;
+                    break;
+                }
+                if (!job.out.write(state.buffer.data(), size_t(n), error)) {
+                    job.outcome = {DZ_ENTRY_WRITE, error};
+                    break;
+                }
+                job.written += uint64_t(n);
+                job.done.store(job.written, std::memory_order_relaxed);
+                worker_bytes_.fetch_add(uint64_t(n), std::memory_order_relaxed);
+            }
+            if (job.written_out && job.self_commit) {
+                if (stopping())
+                    job.outcome = {DZ_ERR_ABORTED, {}};
+                else if (!job.out.commit(job.attrs.mode, job.attrs.mtime, error))
+                    job.outcome = {DZ_ENTRY_WRITE, error};
+            }
+            if (job.outcome.code != 0) job.out.discard();
+        }
+    } catch (const std::bad_alloc&) {
+        job.out.discard();
+        job.outcome = {DZ_ERR_NO_MEMORY, "out of memory"};
+    }
+    if (job.self_commit || job.outcome.code != 0) job.folder.reset();
+    job.finished.store(true, std::memory_order_release);
+}
+
+// On the calling thread, in archive order: the job's last steps and its account.
+void Extraction::retire(Job& job) {
+    if (job.location.size >= kProgressStep) {
+        // A report its worker asked for last is of no use now, and the job is about to go.
+        std::lock_guard lock(requests_mutex_);
+        std::erase(report_requests_, &job);
+    }
+    Outcome outcome = std::move(job.outcome);
+    if (!job.key.empty()) {
+        pending_files_.erase(pending_files_.find(job.key));
+        worker_bytes_.fetch_sub(job.written, std::memory_order_relaxed);
+        // A shared name lands now, in its turn, after the existence check the serial loop makes first.
+        if (!job.self_commit && outcome.code != DZ_ERR_ABORTED && outcome.code != DZ_ERR_NO_MEMORY) {
+            struct stat existing;
+            if (stopped_) {
+                outcome = {DZ_ERR_ABORTED, {}};
+            } else if (!(request_.options & DZ_UNZ_OVERWRITE) &&
+                       ::fstatat(job.folder->get(), job.leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+                outcome = {DZ_ENTRY_EXISTS, "the file exists"};
+            } else if (outcome.code == 0) {
+                std::string error;
+                if (!job.out.commit(job.attrs.mode, job.attrs.mtime, error))
+                    outcome = {DZ_ENTRY_WRITE, error};
+            }
+        }
+        job.out.discard();
+        job.folder.reset();
+    }
+    if (outcome.code == DZ_ERR_ABORTED) {
+        // Stopped from outside (DZ_Abort) while the workers ran, or by the stop being carried out.
+        stopped_ = true;
+        if (!stop_named_) stopped_at_ = job.name;
+        stop_named_ = true;
+        return;
+    }
+    if (outcome.code == DZ_ERR_NO_MEMORY) {
+        if (!out_of_memory_) out_of_memory_text_ = outcome.text;
+        out_of_memory_ = true;
+        return;
+    }
+    if (outcome.code == 0) {
+        ++result_.extracted;
+        all_done_ += job.written;
+        result_.bytes_written = all_done_;
+    } else if (!stop_named_) {
+        report_problem(outcome.code, job.name, outcome.text);
+    }
+}
+
+// Reports the finished jobs in order until at most keep_at_most remain, reporting progress while it
+// waits. False once the extraction is to stop.
+bool Extraction::wait_and_report(size_t keep_at_most) {
+    for (;;) {
+        bool retired = false;
+        while (!jobs_.empty() && jobs_.front()->finished.load(std::memory_order_acquire) && !stopped_ &&
+               !out_of_memory_) {
+            retire(*jobs_.front());
+            jobs_.pop_front();
+            retired = true;
+        }
+        if (stopped_ || out_of_memory_) return false;
+        if (abort_.requested()) {
+            stop_workers(jobs_.empty() ? name_ : jobs_.front()->name);
+            return false;
+        }
+        // The workers that wait for their MiB to be reported, then the first unfinished entry by time.
+        std::vector<Job*> requests;
+        {
+            std::lock_guard lock(requests_mutex_);
+            requests.swap(report_requests_);
+        }
+        for (Job* job : requests) {
+            uint64_t done = job->done.load(std::memory_order_relaxed);
+            bool go_on = report_progress(DZ_PROGRESS_DATA, job);
+            job->acked.store(done, std::memory_order_release);
+            if (!go_on) {
+                stop_workers(job->name);
+                return false;
+            }
+        }
+        if (!requests.empty()) pool_->wake_workers();
+        bool due = std::chrono::steady_clock::now() - last_report_ >= kProgressInterval;
+        if ((retired || (due && !jobs_.empty())) &&
+            !report_progress(DZ_PROGRESS_DATA, jobs_.empty() ? nullptr : jobs_.front().get())) {
+            stop_workers(jobs_.empty() ? name_ : jobs_.front()->name);
+            return false;
+        }
+        if (jobs_.size() <= keep_at_most) return true;
+        submit_batch();
+        finished_seen_ = pool_->wait_for_event(finished_seen_, kProgressInterval);
+    }
+}
+
+// After a stop: the workers end at their next buffer; what they finished is accounted, what they had
+// in hand is discarded, the old files staying as they were.
+void Extraction::add_to_batch(Job* job) {
+    if (batch_last_)
+        batch_last_->next_in_batch = job;
+    else
+        batch_first_ = job;
+    batch_last_ = job;
+    ++batch_entries_;
+    batch_bytes_ += job->location.size;
+    if (batch_entries_ >= kBatchEntries || batch_bytes_ >= kBatchBytes) submit_batch();
+}
+
+void Extraction::submit_batch() {
+    if (batch_first_ == nullptr) return;
+    pool_->submit(batch_first_);
+    batch_first_ = batch_last_ = nullptr;
+    batch_entries_ = 0;
+    batch_bytes_ = 0;
+}
+
+void Extraction::stop_workers(const std::string& at) {
+    stopped_ = true;
+    stopped_at_ = at;
+    stop_workers_ = true;
+    pool_->wake_workers();
+}
+
+void Extraction::stop_and_account() {
+    stop_workers_ = true;
+    pool_->wake_workers();
+    submit_batch(); // its jobs end at once, as stopped
+    while (std::any_of(jobs_.begin(), jobs_.end(),
+                       [](const auto& j) { return !j->finished.load(std::memory_order_acquire); }))
+        finished_seen_ = pool_->wait_for_event(finished_seen_, kProgressInterval);
+    while (!jobs_.empty()) {
+        retire(*jobs_.front());
+        jobs_.pop_front();
+    }
 }
 
 } // namespace

@@ -1,11 +1,17 @@
 #include "engine_library.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <stdexcept>
 
 namespace vorn::zip::test {
+
+unsigned engine_workers() {
+    const char* env = std::getenv("VORN_ZIP_WORKERS");
+    return env ? unsigned(std::strtoul(env, nullptr, 10)) : 0;
+}
 
 EngineLibrary::EngineLibrary() {
     handle_ = dlopen(DELZIP_PATH, RTLD_NOW | RTLD_LOCAL);

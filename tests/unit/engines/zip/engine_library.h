@@ -28,6 +28,9 @@ private:
     void* handle_ = nullptr;
 };
 
+// The engine's worker count as this test run sets it (VORN_ZIP_WORKERS); 0 when left to the engine.
+unsigned engine_workers();
+
 struct Problem {
     std::string name;
     int32_t code;

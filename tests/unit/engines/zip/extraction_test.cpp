@@ -167,7 +167,9 @@ TEST_F(ExtractionTest, ProgressOncePerEntryAndPerMegabyte) {
         EXPECT_LE(p.entry_done, p.entry_total);
     }
     EXPECT_EQ(entries, 3);
-    EXPECT_GE(data, 3);
+    // One worker reports each MiB as it writes it; several report each MiB too, though by then the
+    // worker may be a MiB further.
+    EXPECT_GE(data, engine_workers() == 1 ? 3 : 1);
 }
 
 TEST_F(ExtractionTest, StopsAtAProgressPointKeepingTheOldFile) {
@@ -183,9 +185,20 @@ TEST_F(ExtractionTest, StopsAtAProgressPointKeepingTheOldFile) {
         };
         run.go();
         EXPECT_EQ(run.rc, DZ_ERR_ABORTED);
-        EXPECT_EQ(read_file(out() / "first"), "1");
-        EXPECT_EQ(read_file(out() / "big"), "old");
-        EXPECT_FALSE(fs::exists(out() / "last"));
+        // Alone, the engine stops inside "big" and touches nothing after it. Workers stop at their next
+        // buffer, which may come after they have put an entry in place: each file is then either what
+        // stood there before or the whole new one.
+        if (engine_workers() == 1) {
+            EXPECT_EQ(read_file(out() / "first"), "1");
+            EXPECT_EQ(read_file(out() / "big"), "old");
+            EXPECT_FALSE(fs::exists(out() / "last"));
+        } else {
+            for (auto [name, data] :
+                 {std::pair{"first", std::string("1")}, {"big", text_data(4 << 20)}, {"last", "3"}}) {
+                std::string now = read_file(out() / name);
+                EXPECT_TRUE(now == "<missing>" || now == data || (now == "old" && data.size() > 1)) << name;
+            }
+        }
         EXPECT_EQ(count_temporary_files(out()), 0);
     }
 }

@@ -129,7 +129,12 @@ TEST_P(KillTest, InTheMiddleOfALargeEntry) {
 
     EXPECT_EQ(read_file(out / "done.txt"), "new done");
     EXPECT_EQ(read_file(out / "data/big.bin"), "old big");
-    EXPECT_EQ(read_file(out / "data/later.txt"), "old later");
+    // Workers write the entries after the large one meanwhile; each stands whole, old or new.
+    if (engine_workers() == 1)
+        EXPECT_EQ(read_file(out / "data/later.txt"), "old later");
+    else
+        EXPECT_PRED1([](const std::string& text) { return text == "old later" || text == "new later"; },
+                     read_file(out / "data/later.txt"));
     EXPECT_EQ(read_file(out / "data/keep.txt"), "keep");
     EXPECT_EQ(count_temporary_files(out), unnamed ? 0 : 1);
 

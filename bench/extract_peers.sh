@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Extraction against the peers, side by side in one run: the archive component (through
+# bench/archive's driver, as bench/unzip_component.sh), the zip engine alone (bench/zip's driver),
+# Info-ZIP `unzip -o -q`, `bsdtar -xf` and `7z x -y -bd`, on four data sets:
+#   mixed    about 1 GiB in 10,000 files of mixed compressibility (bench/zip/make_archive.py)
+#   tiny     100,000 files of 1-4 KiB in nested folders
+#   headers  the system's C and C++ headers (/usr/include, zipped by Info-ZIP zip)
+#   big      one entry of 1 GiB
+# each into a fresh folder and over the tree a previous run left, on the file system of each target
+# folder given. Without targets: /dev/shm (tmpfs) and, when run as root, an ext4 file system in a
+# loop file made here (else a folder on the build's own disk). Prints median and min of REPS runs,
+# the ratio of the medians to unzip's and the peak RSS of the process.
+#
+#   bench/extract_peers.sh [TARGET_FOLDER...]
+#   environment: REPS (5), SETS ("mixed tiny headers big"), TOOLS ("component engine unzip bsdtar 7z"),
+#                MODES ("fresh over"), BUILD_DIR (build), VORN_ZIP_WORKERS (the engine's own default)
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "${BUILD_DIR:-$top/build}" && pwd)"
+reps="${REPS:-5}"
+sets="${SETS:-mixed tiny headers big}"
+tools="${TOOLS:-component engine unzip bsdtar 7z}"
+modes="${MODES:-fresh over}"
+data="$build/bench-data"
+component="$build/bin/zipmaster_driver"
+engine="$build/bin/unzip_engine_driver"
+for t in "$component" "$engine"; do [ -x "$t" ] || { echo "build first: $t is missing" >&2; exit 1; }; done
+for t in unzip bsdtar 7z /usr/bin/time; do command -v "$t" >/dev/null || { echo "missing: $t" >&2; exit 1; }; done
+export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$build/runtime}"
+mkdir -p "$XDG_RUNTIME_DIR" "$data" && chmod 700 "$XDG_RUNTIME_DIR"
+
+# ---- the data sets, made once ----
+archive_of() { echo "$data/peers-$1.zip"; }
+make_set() {
+  local a; a="$(archive_of "$1")"
+  [ -f "$a" ] && return
+  echo "making $a (once) ..." >&2
+  case "$1" in
+    mixed) python3 "$top/bench/zip/make_archive.py" "$a" 10000 1024 ;;
+    tiny | big) python3 "$top/bench/zip/make_peer_data.py" "$1" "$a" ;;
+    headers) (cd /usr/include && zip -r -q -X "$a.part" . && mv "$a.part" "$a") ;;
+    *) echo "unknown data set $1" >&2; exit 1 ;;
+  esac
+}
+for s in $sets; do make_set "$s"; done
+
+# ---- the target file systems ----
+targets=("$@")
+mounted=""
+cleanup() { [ -n "$mounted" ] && umount "$mounted" 2>/dev/null; rm -f "$data/ext4.img"; }
+trap cleanup EXIT
+if [ ${#targets[@]} -eq 0 ]; then
+  targets+=("/dev/shm/vorn-peers-$$")
+  if [ "$(id -u)" -eq 0 ] && command -v mkfs.ext4 >/dev/null; then
+    mkdir -p "$data/ext4"
+    truncate -s 8G "$data/ext4.img"
+    mkfs.ext4 -q -F "$data/ext4.img"
+    mount -o loop "$data/ext4.img" "$data/ext4"
+    mounted="$data/ext4"
+    targets+=("$data/ext4/out")
+  else
+    targets+=("$data/disk-out")
+  fi
+fi
+
+# ---- one timed run: prints "seconds peak_kib" ----
+run_tool() { # tool archive out
+  local tool="$1" a="$2" out="$3" log t0 t1
+  log="$(mktemp)"
+  t0="$(date +%s.%N)"
+  case "$tool" in
+    component) /usr/bin/time -o "$log" -f "%M" "$component" extract "$a" "$out" >/dev/null ;;
+    engine) /usr/bin/time -o "$log" -f "%M" "$engine" "$a" "$out" >/dev/null ;;
+    unzip) /usr/bin/time -o "$log" -f "%M" unzip -o -q "$a" -d "$out" >/dev/null ;;
+    bsdtar) /usr/bin/time -o "$log" -f "%M" bsdtar -xf "$a" -C "$out" >/dev/null ;;
+    7z) /usr/bin/time -o "$log" -f "%M" 7z x -y -bd "-o$out" "$a" >/dev/null ;;
+  esac
+  t1="$(date +%s.%N)"
+  echo "$(echo "$t1 - $t0" | bc -l) $(tail -1 "$log")"
+  rm -f "$log"
+}
+median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+for s in $sets; do cat "$(archive_of "$s")" >/dev/null; done # warm the page cache
+printf '%-8s %-9s %-6s %-10s %9s %9s %8s %10s\n' "fs" "data" "mode" "tool" "median_s" "min_s" "x_unzip" "peak_MiB"
+for target in "${targets[@]}"; do
+  mkdir -p "$target"
+  fs="$(stat -f -c %T "$target")"
+  for s in $sets; do
+    a="$(archive_of "$s")"
+    for mode in $modes; do
+      declare -A med=() mn=() rss=()
+      for tool in $tools; do
+        out="$target/$s-$tool"
+        times=() peak=0
+        rm -rf "$out"; mkdir -p "$out"
+        [ "$mode" = over ] && run_tool "$tool" "$a" "$out" >/dev/null
+        for ((i = 0; i < reps; i++)); do
+          if [ "$mode" = fresh ]; then rm -rf "$out"; mkdir -p "$out"; fi
+          sync
+          r="$(run_tool "$tool" "$a" "$out")"
+          times+=("${r% *}")
+          ((${r#* } > peak)) && peak=${r#* }
+        done
+        rm -rf "$out"
+        med[$tool]="$(printf '%s\n' "${times[@]}" | median)"
+        mn[$tool]="$(printf '%s\n' "${times[@]}" | sort -g | head -1)"
+        rss[$tool]="$peak"
+      done
+      for tool in $tools; do
+        ratio="-"
+        [ -n "${med[unzip]:-}" ] && ratio="$(echo "${med[$tool]} / ${med[unzip]}" | bc -l)" && ratio="$(printf '%.2f' "$ratio")"
+        printf '%-8s %-9s %-6s %-10s %9.3f %9.3f %8s %10.1f\n' "$fs" "$s" "$mode" "$tool" "${med[$tool]}" \
+          "${mn[$tool]}" "$ratio" "$(echo "${rss[$tool]} / 1024" | bc -l)"
+      done
+      unset med mn rss
+    done
+  done
+  case "$target" in /dev/shm/vorn-peers-*) rm -rf "$target" ;; esac
+done

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Writes small seed archives for fuzz_zip into the corpus folder given as $1: the shapes the engine
-# reads (deflated, stored, folders, links, unsafe names, zip64, data descriptors, extra fields).
+# reads (deflated, stored, folders, links, unsafe names, zip64, data descriptors, extra fields, entries
+# sharing their data).
 set -euo pipefail
 corpus="${1:?usage: fuzz_zip.sh CORPUS_DIR}"
 mkdir -p "$corpus"
@@ -51,12 +52,28 @@ with zipfile.ZipFile(stream, "w", zipfile.ZIP_DEFLATED) as z:
     z.writestr("dd/two.txt", b"")
 with open(os.path.join(corpus, "seed_descriptors.zip"), "wb") as f:
     f.write(stream.data)
+
+# Two central records on one entry's local header and data, as in an "overlap" zip bomb.
+buf = io.BytesIO()
+with zipfile.ZipFile(buf, "w") as z:
+    z.writestr(info("a.txt"), b"shared " * 60)
+    z.writestr(info("b.txt"), b"b")
+data = bytearray(buf.getvalue())
+first = data.find(b"PK\x01\x02")
+second = data.find(b"PK\x01\x02", first + 4)
+data[second + 16 : second + 28] = data[first + 16 : first + 28]
+struct.pack_into("<I", data, second + 42, 0)
+with open(os.path.join(corpus, "seed_overlap.zip"), "wb") as f:
+    f.write(bytes(data))
 PY
 # Encrypted seeds when the tools are there; the fuzzer answers "password" then "s3cret".
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 printf 'secret data %.0s' $(seq 1 40) > "$work/s.txt"
-if command -v zip >/dev/null; then (cd "$work" && zip -q -P s3cret "$corpus/seed_traditional.zip" s.txt); fi
+if command -v zip >/dev/null; then
+  (cd "$work" && zip -q -P s3cret "$corpus/seed_traditional.zip" s.txt)
+  (cd "$work" && zip -q -fz "$corpus/seed_zip64_records.zip" s.txt) # zip64 end record and locator
+fi
 if command -v 7z >/dev/null; then
   (cd "$work" && 7z a -tzip -bd -mem=AES256 -ps3cret "$corpus/seed_aes.zip" s.txt >/dev/null)
 fi

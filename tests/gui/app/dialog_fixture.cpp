@@ -18,8 +18,7 @@ QString faceOf(const QFont& font) {
     return vorn::forms::faceName(font);
 }
 
-DialogFixture::DialogFixture() : previous_(QDir::currentPath()) {
-    QDir::setCurrent(folder_.path());
+DialogFixture::DialogFixture() {
     vorn::forms::Application->resetForTests();
     vorn::forms::Application->createForm(dfunzipupdate);
 }
@@ -29,7 +28,6 @@ DialogFixture::~DialogFixture() {
     if (dfunzipupdate) dfunzipupdate->free();
     dfunzipupdate = nullptr;
     vorn::forms::Application->resetForTests();
-    QDir::setCurrent(previous_);
 }
 
 bool DialogFixture::show() {

@@ -2,6 +2,7 @@
 // What the dialog tests share: the program's units run around the tests, the dialog made as the
 // program makes it, and an answerer for the modal boxes it brings up.
 #include "box_answerer/box_answerer.h"
+#include "temp_folder/temp_folder.h"
 #include "dlgunzipupdate.h"
 
 #include "vorn/forms/application.h"
@@ -32,8 +33,7 @@ public:
     BoxAnswerer boxes{false}; // on from show()
 
 private:
-    QTemporaryDir folder_;
-    QString previous_;
+    vorn::test::CurrentTempFolder folder_;
 };
 
 // Runs the program's units around the tests of one class, as the program runs them around its loop.

@@ -2,6 +2,7 @@
 // failure is shown by the default exception display before the dialog appears, with an empty
 // update folder, and the table is closed after every path.
 #include "box_answerer/box_answerer.h"
+#include "temp_folder/temp_folder.h"
 #include "dlgunzipupdate.h"
 #include "program_units.h"
 
@@ -80,8 +81,7 @@ private slots:
     void fileDialogOpensInTheUpdateFolder() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString previous = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(dir.path()));
+        vorn::test::CurrentFolder current(dir.path().toStdString());
         const QString updates = dir.filePath("update archives");
         QVERIFY(QDir().mkpath(updates));
         test::DbfTable t;
@@ -106,7 +106,6 @@ private slots:
         dfunzipupdate->free();
         dfunzipupdate = nullptr;
         forms::Application->resetForTests();
-        QDir::setCurrent(previous);
     }
 
     void readsTheFolderOrShowsTheFailureFirst_data() {
@@ -132,8 +131,7 @@ private slots:
 
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString previous = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(dir.path()));
+        vorn::test::CurrentFolder current(dir.path().toStdString());
         prepare(kind, dir.path().toStdString());
 
         forms::Application->createForm(dfunzipupdate);
@@ -168,7 +166,6 @@ private slots:
         dfunzipupdate->free();
         dfunzipupdate = nullptr;
         forms::Application->resetForTests();
-        QDir::setCurrent(previous);
     }
 };
 

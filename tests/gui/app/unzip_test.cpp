@@ -1,6 +1,7 @@
 // "Unzip" in the update dialog, in process: its checks with their messages, and what the dialog does
 // while the press is inside the archive component (timers fire in the component's event pumping).
 #include "box_answerer/box_answerer.h"
+#include "temp_folder/temp_folder.h"
 #include "dlgunzipupdate.h"
 #include "fixtures.h"
 #include "program_units.h"
@@ -10,6 +11,7 @@
 #include "vorn/forms/screen.h"
 
 #include <QDir>
+#include <optional>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -20,6 +22,7 @@ using namespace vorn;
 class UnzipTest : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> folder;
+    std::optional<vorn::test::CurrentFolder> current; // the folder, while a test runs
     std::unique_ptr<BoxAnswerer> answerer;
     Tdfunzipupdate* dialog = nullptr;
 
@@ -37,7 +40,7 @@ private slots:
     void init() {
         folder = std::make_unique<QTemporaryDir>();
         QVERIFY(folder->isValid());
-        QDir::setCurrent(folder->path());
+        current.emplace(folder->path().toStdString());
         forms::Application->createForm(dfunzipupdate);
         dialog = dfunzipupdate;
         // Showing reads the control table; whatever that says is not this test's business.
@@ -52,7 +55,7 @@ private slots:
         dfunzipupdate = dialog = nullptr;
         forms::Application->resetForTests();
         forms::Screen->setCursor(forms::crDefault);
-        QDir::setCurrent(QDir::tempPath());
+        current.reset();
         folder.reset();
     }
 

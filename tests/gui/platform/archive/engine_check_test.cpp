@@ -1,6 +1,7 @@
 // The component's checks of the engine library, run once for each library the test is pointed at
 // (LD_LIBRARY_PATH): VORN_ENGINE_EXPECT holds a part of the box it must show, or nothing.
 #include "box_answerer/box_answerer.h"
+#include "temp_folder/temp_folder.h"
 #include "fixtures.h"
 
 #include "vorn/archive/zipmaster.h"
@@ -19,7 +20,7 @@ private slots:
     void loadedByPlainName() {
         const QString expected = qEnvironmentVariable("VORN_ENGINE_EXPECT");
         QTemporaryDir dir;
-        QDir::setCurrent(dir.path());
+        vorn::test::CurrentFolder current(dir.path().toStdString());
         QVERIFY(makeArchive("files", dir.filePath("x.zip")));
         auto* zip = new TZipMaster(vorn::forms::Application);
         zip->extrOptions = TZipMaster::ExtrDirNames | TZipMaster::ExtrOverWrite | TZipMaster::ExtrForceDirs;

@@ -1,5 +1,6 @@
 // The archive component in process: setting the name, extracting, its boxes, and its busy state.
 #include "box_answerer/box_answerer.h"
+#include "temp_folder/temp_folder.h"
 #include "fixtures.h"
 
 #include "vorn/archive/zipmaster.h"
@@ -7,6 +8,7 @@
 #include "vorn/forms/screen.h"
 
 #include <QDir>
+#include <optional>
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
@@ -51,6 +53,7 @@ QString mkdirRefusal(const char* folder) {
 class ZipMasterTest : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> folder;
+    std::optional<vorn::test::CurrentFolder> current; // the folder, while a test runs
     TZipMaster* zip = nullptr;
 
     TZipMaster* newZip() {
@@ -64,12 +67,12 @@ private slots:
     void init() {
         folder = std::make_unique<QTemporaryDir>();
         QVERIFY(folder->isValid());
-        QDir::setCurrent(folder->path());
+        current.emplace(folder->path().toStdString());
         newZip();
     }
     void cleanup() {
         delete zip;
-        QDir::setCurrent(QDir::tempPath());
+        current.reset();
         folder.reset();
         forms::Application->resetForTests();
         forms::Screen->setCursor(forms::crDefault);

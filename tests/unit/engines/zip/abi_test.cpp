@@ -97,10 +97,11 @@ TEST(ZipAbi, RefusesBadRequestsAndAcceptsShorterStructs) {
         uint64_t entries;
         uint64_t guard; // past the size: never written
     } short_result{offsetof(DZ_UnzResult, selected), 99, 0xEEEE};
-    std::filesystem::path old = std::filesystem::current_path();
-    std::filesystem::current_path(tmp.path());
-    int32_t rc = lib.unz_exec(&request, reinterpret_cast<DZ_UnzResult*>(&short_result));
-    std::filesystem::current_path(old);
+    int32_t rc;
+    {
+        vorn::test::CurrentFolder current(tmp.path());
+        rc = lib.unz_exec(&request, reinterpret_cast<DZ_UnzResult*>(&short_result));
+    }
     EXPECT_EQ(rc, DZ_OK);
     EXPECT_EQ(short_result.entries, 1u);
     EXPECT_EQ(short_result.guard, 0xEEEEu);

@@ -111,12 +111,12 @@ TEST_F(ExtractionTest, NamesInUtf8AndCodePage437) {
 TEST_F(ExtractionTest, EmptyBaseFolderMeansTheCurrentFolder) {
     make_archive(archive(), {file("here/x.txt", "x")});
     fs::create_directories(out());
-    fs::path old = fs::current_path();
-    fs::current_path(out());
     UnzRun run;
     run.archive = archive();
-    run.go();
-    fs::current_path(old);
+    {
+        vorn::test::CurrentFolder current(out());
+        run.go();
+    }
     EXPECT_EQ(run.rc, DZ_OK);
     EXPECT_EQ(read_file(out() / "here/x.txt"), "x");
 }

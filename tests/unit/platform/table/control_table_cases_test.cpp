@@ -189,11 +189,11 @@ TEST(ControlTableOpen, LooksInTheFolderCurrentAtTheOpen) {
 // The file system's root as current folder: one separator, not two.
 TEST(ControlTableOpen, RootFolderGetsNoSecondSeparator) {
     PackForTest pack;
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path("/");
-    auto ctl = controlTableComponent("VORN-NO-SUCH-TABLE");
-    const ReadResult r = readField(*ctl);
-    std::filesystem::current_path(previous);
+    const ReadResult r = [] {
+        test::CurrentFolder root("/");
+        auto ctl = controlTableComponent("VORN-NO-SUCH-TABLE");
+        return readField(*ctl);
+    }();
     EXPECT_EQ(r.errorText, "Table, file or directory does not exist.\rFile: /VORN-NO-SUCH-TABLE.DBF");
 }
 

@@ -3,6 +3,7 @@
 #include "table_test_support.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace vorn::table_test {
 namespace {
@@ -39,16 +40,13 @@ class FixtureTable : public ::testing::TestWithParam<Fixture> {
 protected:
     void SetUp() override {
         if (!std::filesystem::is_directory(kFixtures)) GTEST_SKIP() << "no fixtures at " << kFixtures;
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(kFixtures / GetParam().folder);
+        current_.emplace(kFixtures / GetParam().folder);
     }
-    void TearDown() override {
-        if (!previous_.empty()) std::filesystem::current_path(previous_);
-    }
+    void TearDown() override { current_.reset(); }
     PackForTest pack;
 
 private:
-    std::filesystem::path previous_;
+    std::optional<test::CurrentFolder> current_;
 };
 
 TEST_P(FixtureTable, OpensAndServesItsFirstRecordButHasNoUpdateFolder) {

@@ -9,17 +9,8 @@
 
 namespace vorn::table_test {
 
-TempCurrentDir::TempCurrentDir() : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(folder_.path());
-}
-
-TempCurrentDir::~TempCurrentDir() {
-    std::error_code ec;
-    std::filesystem::current_path(previous_, ec);
-}
-
 QByteArray TempCurrentDir::prefix() const {
-    return QByteArray::fromStdString(folder_.path().string()) + '/';
+    return QByteArray::fromStdString(path().string()) + '/';
 }
 
 PackForTest::PackForTest() {

@@ -15,20 +15,10 @@
 namespace vorn::table_test {
 
 // A new empty folder made the current one; the previous current folder comes back at the end.
-class TempCurrentDir {
+class TempCurrentDir : public test::CurrentTempFolder {
 public:
-    TempCurrentDir();
-    ~TempCurrentDir();
-    TempCurrentDir(const TempCurrentDir&) = delete;
-    TempCurrentDir& operator=(const TempCurrentDir&) = delete;
-    const std::filesystem::path& path() const { return folder_.path(); }
-    std::filesystem::path operator/(const std::string& name) const { return folder_ / name; }
     // The folder's name as the component sees it, with the separator.
     QByteArray prefix() const;
-
-private:
-    std::filesystem::path previous_;
-    test::TempFolder folder_;
 };
 
 // Runs the pack's initialization, and its finalization at the end (which unloads the engine).

@@ -66,6 +66,11 @@ unsigned worker_count() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWorkers);
 }
 
+// Entries handed out at once to that many workers.
+size_t window_for(unsigned workers) {
+    return std::min(size_t(workers) * kJobsPerWorker, kMaxJobs);
+}
+
 // The key under which a file system may treat two names as the same: the path below the base
 // folder without regard to ASCII case (a cautious stand-in for case-insensitive file systems; names
 // that only look alike cost order, never correctness).
@@ -300,13 +305,16 @@ int32_t Extraction::run() {
     }
     result_.selected = entry_count_ = selected.size();
 
+    unsigned workers = worker_count();
+    bool parallel = workers > 1 && selected.size() > 1;
+    // In parallel, up to a window of entries are written before the first of them is renamed.
+    size_t in_flight = parallel ? window_for(workers) : 1;
     if (int32_t rc = check_free_space(tree_->base_fd(), planned_files(selected),
-                                      request_.options & DZ_UNZ_OVERWRITE, detail);
+                                      request_.options & DZ_UNZ_OVERWRITE, in_flight, detail);
         rc != 0)
         return fail_whole(rc, detail);
 
-    unsigned workers = worker_count();
-    if (workers > 1 && selected.size() > 1) return run_parallel(selected, workers);
+    if (parallel) return run_parallel(selected, workers);
     return run_serial(selected);
 }
 
@@ -541,7 +549,7 @@ int32_t Extraction::run_parallel(const std::vector<zip_uint64_t>& selected, unsi
             job = next;
         }
     });
-    const size_t window = std::min(size_t(workers) * kJobsPerWorker, kMaxJobs);
+    const size_t window = window_for(workers);
 
     auto settled = [&](Outcome outcome) {
         auto job = std::make_unique<Job>();

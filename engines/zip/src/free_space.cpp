@@ -15,6 +15,8 @@ namespace vorn::zip {
 namespace {
 
 constexpr uint64_t kMB = 1024 * 1024;
+// Sizes beyond any disk are counted as this, so that sums of a few thousand cannot overflow.
+constexpr uint64_t kMaxSize = uint64_t(1) << 50;
 
 uint64_t add(uint64_t a, uint64_t b) {
     return a > UINT64_MAX - b ? UINT64_MAX : a + b;
@@ -36,7 +38,8 @@ struct DiskOf {
 
 struct Disk {
     uint64_t free = 0, block = 0;
-    uint64_t new_total = 0, largest = 0, replaced = 0;
+    uint64_t new_total = 0, replaced = 0;
+    uint64_t in_flight = 0, largest = 0; // written and not yet renamed: now, and at most
     bool unknown = false;
 };
 
@@ -51,8 +54,9 @@ std::string join(const std::vector<std::string>& parts, size_t count) {
 
 } // namespace
 
-int32_t check_free_space(int base_fd, const std::vector<PlannedFile>& files, bool overwrite,
+int32_t check_free_space(int base_fd, const std::vector<PlannedFile>& files, bool overwrite, size_t in_flight,
                          std::string& detail) {
+    in_flight = std::max<size_t>(in_flight, 1);
     std::map<dev_t, Disk> disks;
     std::map<std::string, DiskOf> folder_disks; // folders already looked up, by path below the base
 
@@ -95,6 +99,11 @@ int32_t check_free_space(int base_fd, const std::vector<PlannedFile>& files, boo
         return false;
     };
 
+    struct Counted {
+        Disk* disk;
+        uint64_t size;
+    };
+    std::vector<Counted> counted; // the files that will be written, in the order they are
     for (const PlannedFile& f : files) {
         dev_t dev;
         bool folder_exists = false;
@@ -105,11 +114,18 @@ int32_t check_free_space(int base_fd, const std::vector<PlannedFile>& files, boo
                                        &old, AT_SYMLINK_NOFOLLOW) == 0;
         if (exists && !overwrite) continue; // skipped
         Disk& disk = disks[dev];
-        uint64_t size = in_blocks(f.size, disk.block);
+        uint64_t size = in_blocks(std::min(f.size, kMaxSize), disk.block);
         disk.new_total = add(disk.new_total, size);
-        disk.largest = std::max(disk.largest, size);
+        counted.push_back({&disk, size});
         if (exists && S_ISREG(old.st_mode) && old.st_dev == dev)
             disk.replaced = add(disk.replaced, in_blocks(uint64_t(old.st_size), disk.block));
+    }
+
+    // The files that stand beside the old ones at once: the largest run of in_flight files in a row.
+    for (size_t i = 0; i < counted.size(); ++i) {
+        counted[i].disk->in_flight += counted[i].size;
+        if (i >= in_flight) counted[i - in_flight].disk->in_flight -= counted[i - in_flight].size;
+        counted[i].disk->largest = std::max(counted[i].disk->largest, counted[i].disk->in_flight);
     }
 
     for (const auto& [dev, disk] : disks) {

@@ -1,5 +1,6 @@
 #pragma once
 // Whether an extraction fits on the disks it writes to, judged before anything is written.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,10 +15,11 @@ struct PlannedFile {
 
 // For each file system the files go to (found by the deepest folder of each path that exists, links
 // followed): the sizes of the new files, less those of the regular files they replace (when
-// overwriting), plus the largest new file, since old and new stand side by side until the rename,
-// against the space free to this user (statvfs f_bavail). Returns 0, or DZ_ERR_NO_SPACE with detail
-// naming both figures in MB.
-int32_t check_free_space(int base_fd, const std::vector<PlannedFile>& files, bool overwrite,
+// overwriting), plus what stands beside the old files before the renames: the largest new file, or
+// with in_flight files written ahead of their renames, the largest sum of that many files in a row.
+// That is compared with the space free to this user (statvfs f_bavail). Returns 0, or
+// DZ_ERR_NO_SPACE with detail naming both figures in MB.
+int32_t check_free_space(int base_fd, const std::vector<PlannedFile>& files, bool overwrite, size_t in_flight,
                          std::string& detail);
 
 } // namespace vorn::zip

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sys/mount.h>
 
@@ -26,6 +28,7 @@ struct SpaceCase {
     std::vector<std::string> patterns;
     uint32_t options;
     int32_t rc;
+    const char* workers = nullptr; // VORN_ZIP_WORKERS for the run; the default when null
 };
 
 class TmpfsTest : public testing::Test {
@@ -59,7 +62,16 @@ TEST_P(FreeSpaceTest, RefusedWhenTheFilesCannotFit) {
     run.base_dir = out.string();
     if (!c.patterns.empty()) run.patterns = c.patterns;
     run.options = c.options;
+    std::optional<std::string> workers_before;
+    if (const char* w = std::getenv("VORN_ZIP_WORKERS")) workers_before = w;
+    if (c.workers) ::setenv("VORN_ZIP_WORKERS", c.workers, 1);
     run.go();
+    if (c.workers) {
+        if (workers_before)
+            ::setenv("VORN_ZIP_WORKERS", workers_before->c_str(), 1);
+        else
+            ::unsetenv("VORN_ZIP_WORKERS");
+    }
     ASSERT_EQ(run.rc, c.rc) << DZ_ResultText(run.rc) << ": " << run.result.detail;
     if (c.rc != DZ_ERR_NO_SPACE) return;
 
@@ -102,6 +114,22 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   kDefault,
                   DZ_OK},
+        // 1.5 MB free: one worker replaces a.bin, then b.bin; several write both before either is
+        // renamed, which needs 2.5 MB.
+        SpaceCase{"replacing_one_at_a_time",
+                  {{"a.bin", 1280 * kKB}, {"b.bin", 1280 * kKB}},
+                  {{"a.bin", 1280 * kKB}, {"b.bin", 1280 * kKB}},
+                  {},
+                  kDefault,
+                  DZ_OK,
+                  "1"},
+        SpaceCase{"replacing_several_at_once",
+                  {{"a.bin", 1280 * kKB}, {"b.bin", 1280 * kKB}},
+                  {{"a.bin", 1280 * kKB}, {"b.bin", 1280 * kKB}},
+                  {},
+                  kDefault,
+                  DZ_ERR_NO_SPACE,
+                  "4"},
         SpaceCase{"unselected_left_out",
                   {},
                   {{"huge.bin", 8 * kMB}, {"small.txt", 10}},

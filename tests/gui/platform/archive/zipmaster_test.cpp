@@ -155,24 +155,27 @@ private slots:
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QString>("box");
         QTest::addColumn<bool>("specsSpent");
+        QTest::addColumn<QStringList>("specs");
+        QTest::addColumn<QString>("old"); // a file there before, holding "old"
+        const QStringList all{"*.*"};
         QTest::newRow("missing folder made with its parents")
             << "files"
             << "new/deeper/target" << QStringList{"new/deeper/target/a.txt", "new/deeper/target/sub/b.txt"}
-            << "" << true;
+            << "" << true << all << QString();
         QTest::newRow("empty base: the current folder")
             << "files"
-            << "" << QStringList{"a.txt", "sub/b.txt"} << "" << true;
+            << "" << QStringList{"a.txt", "sub/b.txt"} << "" << true << all << QString();
         // "%1" stands for the test's folder.
         QTest::newRow("a file where a parent folder should be")
             << "files"
             << "blocker/target" << QStringList{}
-            << "The folder %1/blocker/target cannot be created: %1/blocker is a file, not a folder." << false;
+            << "The folder %1/blocker/target cannot be created: %1/blocker is a file, not a folder." << false << all << QString();
         const QString refusal = mkdirRefusal("/sys/vorn-target");
         if (!refusal.isEmpty())
             QTest::newRow("the system refuses the folder: its reason")
                 << "files"
                 << "/sys/vorn-target/data" << QStringList{}
-                << "The folder /sys/vorn-target/data cannot be created: " + refusal + "." << false;
+                << "The folder /sys/vorn-target/data cannot be created: " + refusal + "." << false << all << QString();
         // A drive of the other platform would be a relative folder named "c:\vorn" here.
         for (const char* drive : {"c:\\vorn", "C:", "c:/vorn/data", "Z:vorn"})
             QTest::newRow(qPrintable(QStringLiteral("drive letter %1").arg(QLatin1String(drive))))
@@ -181,17 +184,21 @@ private slots:
                        "The target folder %1 begins with a drive letter, and drive letters name no "
                        "folder on this system. Type the folder of the installation instead.")
                        .arg(QLatin1String(drive))
-                << false;
+                << false << all << QString();
         QTest::newRow("a folder that accepts no new file")
             << "files"
-            << "/proc" << QStringList{} << "accepts no new file" << false;
+            << "/proc" << QStringList{} << "accepts no new file" << false << all << QString();
         QTest::newRow("entries that share their data: the engine's reason")
             << "overlap"
             << "" << QStringList{}
-            << "The archive is damaged (the entries \"a.txt\" and \"b.txt\" share their data" << true;
+            << "The archive is damaged (the entries \"a.txt\" and \"b.txt\" share their data" << true << all << QString();
+        QTest::newRow("existing files overwritten, stored folders kept, a mask beside *.* that matches nothing")
+            << "files"
+            << "out" << QStringList{"out/a.txt", "out/sub/b.txt"} << "" << true
+            << QStringList{"*.*", "nothing-matches-this"} << "out/sub/b.txt";
         QTest::newRow("unsafe entry beside a good one")
             << "dotdot"
-            << "out" << QStringList{"out/good.txt"} << "1 of 2 entries of x.zip" << true;
+            << "out" << QStringList{"out/good.txt"} << "1 of 2 entries of x.zip" << true << all << QString();
     }
     void extract() {
         QFETCH(QString, kind);
@@ -199,19 +206,28 @@ private slots:
         QFETCH(QStringList, files);
         QFETCH(QString, box);
         QFETCH(bool, specsSpent);
+        QFETCH(QStringList, specs);
+        QFETCH(QString, old);
         box.replace(QLatin1String("%1"), folder->path());
         QVERIFY(makeArchive(kind, path("x.zip")));
         QFile blocker(path("blocker"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
+        if (!old.isEmpty()) {
+            QVERIFY(QDir().mkpath(QFileInfo(path(old)).path()));
+            QFile file(path(old));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("old");
+        }
         const QStringList before = tree(folder->path());
         BoxAnswerer boxes;
         zip->setZipFileName(QStringLiteral("x.zip"));
-        zip->fSpecArgs = QStringList{"*.*"};
+        zip->fSpecArgs = specs;
         zip->extrBaseDir = base;
         const int code = zip->extract();
+        // Each file written holds its own content, under the base folder with its stored folders.
         for (const QString& f : files)
-            QVERIFY2(QFile::exists(path(f)), qPrintable(f));
+            QCOMPARE(readAll(path(f)), "content of " + (base.isEmpty() ? f : f.mid(base.size() + 1)) + "\n");
         QVERIFY(!QFile::exists(path("escaped.txt")));
         if (box.isEmpty()) {
             QCOMPARE(boxes.texts(), QStringList());
@@ -223,7 +239,7 @@ private slots:
             QVERIFY(code != 0);
             if (files.isEmpty()) QCOMPARE(tree(folder->path()), before);
         }
-        QCOMPARE(zip->fSpecArgs, specsSpent ? QStringList() : QStringList{"*.*"});
+        QCOMPARE(zip->fSpecArgs, specsSpent ? QStringList() : specs);
         QVERIFY(!zip->busy());
     }
 
@@ -263,21 +279,6 @@ private slots:
         QCOMPARE(boxes.seen[0].text.split(QLatin1Char('\n')), expected);
         QVERIFY(QFile::exists(path("out/plain.txt")));
         QVERIFY(!QDir(path("out/locked")).exists() || QDir(path("out/locked")).isEmpty());
-    }
-
-    void overwritesWithStoredFolders() {
-        QVERIFY(makeArchive("files", path("x.zip")));
-        QVERIFY(QDir().mkpath(path("out/sub")));
-        QFile old(path("out/sub/b.txt"));
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("old");
-        old.close();
-        zip->setZipFileName(path("x.zip"));
-        zip->fSpecArgs = QStringList{"*.*", "nothing-matches-this"};
-        zip->extrBaseDir = path("out");
-        QCOMPARE(zip->extract(), 0);
-        QCOMPARE(readAll(path("out/sub/b.txt")), QStringLiteral("content of sub/b.txt\n"));
-        QCOMPARE(readAll(path("out/a.txt")), QStringLiteral("content of a.txt\n"));
     }
 
     void password_data() {

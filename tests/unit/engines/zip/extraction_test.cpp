@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <unistd.h>
 
 namespace vorn::zip::test {
@@ -45,20 +47,6 @@ TEST_F(ExtractionTest, EveryEntryWithItsFoldersReplacingExistingFiles) {
     EXPECT_EQ(fs::file_size(out() / "empty.txt"), 0u);
     EXPECT_TRUE(fs::is_directory(out() / "only/folder"));
     EXPECT_EQ(count_temporary_files(out()), 0);
-}
-
-TEST_F(ExtractionTest, EmptyArchiveAndFoldersOnly) {
-    make_archive(archive(), {});
-    UnzRun run = run_into_out().go();
-    EXPECT_EQ(run.rc, DZ_OK);
-    EXPECT_EQ(run.result.entries, 0u);
-    EXPECT_TRUE(fs::is_empty(out()));
-
-    make_archive(archive(), {folder("a/"), folder("a/b/")});
-    run = run_into_out().go();
-    EXPECT_EQ(run.rc, DZ_OK);
-    EXPECT_EQ(run.result.extracted, 2u);
-    EXPECT_TRUE(fs::is_directory(out() / "a/b"));
 }
 
 // Archives written by Info-ZIP zip: forced zip64 records, and data descriptors from a pipe.
@@ -121,39 +109,81 @@ TEST_F(ExtractionTest, EmptyBaseFolderMeansTheCurrentFolder) {
     EXPECT_EQ(read_file(out() / "here/x.txt"), "x");
 }
 
-TEST_F(ExtractionTest, PatternsAndOptions) {
-    make_archive(archive(), {file("a/keep.txt", "1"), file("a/skip.bin", "2"), file("b/keep.TXT", "3")});
+// What lands in the base folder, by archive, masks and options: every file and folder below it after
+// the run ("name/" for a folder), with the file's content.
+using Tree = std::map<std::string, std::string>;
 
-    UnzRun run = run_into_out();
-    run.patterns = {"*.txt"};
-    run.go();
-    EXPECT_EQ(run.rc, DZ_OK);
-    EXPECT_EQ(run.result.selected, 2u);
-    EXPECT_TRUE(fs::exists(out() / "b/keep.TXT"));
-    EXPECT_FALSE(fs::exists(out() / "a/skip.bin"));
-
-    // Without folder names every file lands in the base folder; without overwrite existing files stay
-    // and are reported as skipped, not failed.
-    fs::remove_all(out());
-    write_file(out() / "keep.txt", "old");
-    run = run_into_out();
-    run.patterns = {"a/*"};
-    run.options = 0;
-    run.go();
-    EXPECT_EQ(run.rc, DZ_OK);
-    EXPECT_EQ(read_file(out() / "keep.txt"), "old");
-    EXPECT_EQ(read_file(out() / "skip.bin"), "2");
-    EXPECT_EQ(run.result.skipped, 1u);
-    EXPECT_EQ(run.result.failed, 0u);
-    EXPECT_EQ(run.problem_code("a/keep.txt"), DZ_ENTRY_EXISTS);
-    EXPECT_FALSE(fs::exists(out() / "a"));
-
-    for (uint32_t refused : {DZ_UNZ_FRESHEN, DZ_UNZ_UPDATE, DZ_UNZ_TEST}) {
-        run = run_into_out();
-        run.options |= refused;
-        EXPECT_EQ(run.go().rc, DZ_ERR_UNSUPPORTED);
+Tree tree_of(const fs::path& folder) {
+    Tree t;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(e.path(), folder).string();
+        if (e.is_directory())
+            t[name + "/"] = "";
+        else
+            t[name] = read_file(e.path());
     }
+    return t;
 }
+
+struct SelectionCase {
+    const char* label;
+    std::vector<Entry> entries;
+    std::vector<std::string> patterns;
+    uint32_t options;
+    Tree before; // files in the base folder before the run
+    int32_t rc;
+    uint64_t selected, extracted, skipped; // when the run is done
+    Tree after;
+    std::vector<std::pair<std::string, int32_t>> problems; // entry and its reason
+};
+
+class SelectionTest : public ExtractionTest, public testing::WithParamInterface<SelectionCase> {};
+
+TEST_P(SelectionTest, WritesWhatIsSelected) {
+    const SelectionCase& c = GetParam();
+    make_archive(archive(), c.entries);
+    for (const auto& [name, content] : c.before)
+        write_file(out() / name, content);
+    UnzRun run = run_into_out();
+    run.patterns = c.patterns;
+    run.options = c.options;
+    run.go();
+    ASSERT_EQ(run.rc, c.rc);
+    if (c.rc == DZ_OK) {
+        EXPECT_EQ(run.result.entries, c.entries.size());
+        EXPECT_EQ(run.result.selected, c.selected);
+        EXPECT_EQ(run.result.extracted, c.extracted);
+        EXPECT_EQ(run.result.skipped, c.skipped);
+        EXPECT_EQ(run.result.failed, 0u);
+    }
+    EXPECT_EQ(tree_of(out()), c.after);
+    for (const auto& [name, code] : c.problems)
+        EXPECT_EQ(run.problem_code(name), code) << name;
+}
+
+constexpr uint32_t kDefault = DZ_UNZ_DIR_NAMES | DZ_UNZ_OVERWRITE;
+const std::vector<Entry> kThree{file("a/keep.txt", "1"), file("a/skip.bin", "2"), file("b/keep.TXT", "3")};
+
+INSTANTIATE_TEST_SUITE_P(
+    Selections, SelectionTest,
+    testing::Values(
+        SelectionCase{"empty_archive", {}, {"*.*"}, kDefault, {}, DZ_OK, 0, 0, 0, {}, {}},
+        SelectionCase{"folders_only", {folder("a/"), folder("a/b/")}, {"*.*"}, kDefault, {}, DZ_OK, 2, 2, 0,
+                      {{"a/", ""}, {"a/b/", ""}}, {}},
+        // A mask matches the whole stored name, in any case.
+        SelectionCase{"mask", kThree, {"*.txt"}, kDefault, {}, DZ_OK, 2, 2, 0,
+                      {{"a/", ""}, {"a/keep.txt", "1"}, {"b/", ""}, {"b/keep.TXT", "3"}}, {}},
+        // Without folder names every file lands in the base folder; without overwrite existing files
+        // stay and are reported as skipped, not failed.
+        SelectionCase{"flat_without_overwrite", kThree, {"a/*"}, 0, {{"keep.txt", "old"}}, DZ_OK, 2, 1, 1,
+                      {{"keep.txt", "old"}, {"skip.bin", "2"}}, {{"a/keep.txt", DZ_ENTRY_EXISTS}}},
+        SelectionCase{"freshen_refused", kThree, {"*.*"}, kDefault | DZ_UNZ_FRESHEN, {}, DZ_ERR_UNSUPPORTED, 0, 0,
+                      0, {}, {}},
+        SelectionCase{"update_refused", kThree, {"*.*"}, kDefault | DZ_UNZ_UPDATE, {}, DZ_ERR_UNSUPPORTED, 0, 0,
+                      0, {}, {}},
+        SelectionCase{"test_refused", kThree, {"*.*"}, kDefault | DZ_UNZ_TEST, {}, DZ_ERR_UNSUPPORTED, 0, 0, 0,
+                      {}, {}}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ExtractionTest, ProgressOncePerEntryAndPerMegabyte) {
     make_archive(archive(), {file("small", "s"), file("big", text_data(3 << 20)), folder("f/")});

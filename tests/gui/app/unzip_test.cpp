@@ -146,94 +146,88 @@ private slots:
         QCOMPARE(forms::Screen->cursor(), int(forms::crDefault));
     }
 
-    // "Cancel" during an extraction: it runs to its end. The password box then closes by itself
-    // (nothing answers it here), but the report of the entries that failed waits for the user: the
-    // update was not applied whole.
-    void cancelDuringExtraction_data() {
+    // "Cancel" or a second "Unzip" while the first press is inside the component, reading the
+    // archive's directory or extracting. A cancel lets the press run to its end; during an extraction
+    // the password box then closes by itself (nothing answers it here), but the report of the entries
+    // that failed waits for the user: the update was not applied whole. A second press during an
+    // extraction is refused without a word and leaves the first one's state alone; during the read
+    // it meets the first one's list before its first entry (none yet), and the first press reads the
+    // target folder only after the read, so it takes what the box holds then.
+    void pressDuringPress_data() {
+        QTest::addColumn<bool>("duringRead"); // else during the extraction
+        QTest::addColumn<QString>("action");  // "cancel", "unzip other" or "unzip later"
         QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("written"); // a file, or the folder holding count files
         QTest::addColumn<QStringList>("boxes"); // "%1" stands for the archive
-        QTest::newRow("every entry written, nothing to say") << "large" << QStringList();
-        QTest::newRow("a failed entry still reported")
-            << "large_then_locked"
+        QTest::addColumn<bool>("ended");        // else the end only asked for
+        QTest::newRow("cancel during extraction, every entry written, nothing to say")
+            << false << "cancel" << "large" << 20 << "out/big" << QStringList() << true;
+        QTest::newRow("cancel during extraction, a failed entry still reported")
+            << false << "cancel" << "large_then_locked" << 20 << "out/big"
             << QStringList{"1 of 21 entries of %1 could not be extracted; the other 20 were written:\n\n"
-                           "locked.txt: No password given"};
+                           "locked.txt: No password given"}
+            << true;
+        QTest::newRow("second Unzip during extraction") << false << "unzip other" << "large" << 30 << "out/big"
+                                                        << QStringList() << true;
+        QTest::newRow("cancel during the directory read")
+            << true << "cancel" << "files" << 0 << "out/sub/b.txt" << QStringList() << true;
+        QTest::newRow("second Unzip during the directory read")
+            << true << "unzip later" << "files" << 0 << "later/sub/b.txt"
+            << QStringList{"Error - no files in the Zip file"} << false;
     }
-    void cancelDuringExtraction() {
+    void pressDuringPress() {
+        QFETCH(bool, duringRead);
+        QFETCH(QString, action);
         QFETCH(QString, kind);
+        QFETCH(int, count);
+        QFETCH(QString, written);
         QFETCH(QStringList, boxes);
-        QVERIFY(makeArchive(kind, path("big.zip"), 20));
-        answerer->answerPasswords = false;
-        bool cancelled = false;
-        QTimer probe;
-        connect(&probe, &QTimer::timeout, [&] {
-            if (cancelled || !extracting()) return;
-            cancelled = true;
-            dialog->CancelBtn->click();
-        });
-        probe.start(0);
-        press(path("big.zip"), path("out"));
-        QVERIFY(cancelled);
-        QVERIFY(forms::Application->terminated());
-        QCOMPARE(QDir(path("out/big")).entryList(QDir::Files).size(), 20);
-        QCOMPARE(answerer->texts(), boxes.replaceInStrings(QStringLiteral("%1"), path("big.zip")));
-    }
-
-    void secondUnzipDuringExtraction() {
-        QVERIFY(makeArchive("large", path("big.zip"), 30));
+        QFETCH(bool, ended);
+        QVERIFY(makeArchive(kind, path("a.zip"), count));
         QVERIFY(makeArchive("files", path("other.zip")));
-        bool nested = false, cursorDefault = false, stillBusy = false;
+        answerer->answerPasswords = false;
+        bool acted = false, cursorDefault = false, stillBusy = false;
         QStringList specs;
+        QString nameSeen;
         QTimer probe;
         connect(&probe, &QTimer::timeout, [&] {
-            if (nested || !extracting()) return;
-            nested = true;
-            press(path("other.zip"), path("elsewhere"));
+            const bool reading = dialog->ZipMaster1->busy() && dialog->ZipMaster1->fSpecArgs.isEmpty();
+            if (acted || !(duringRead ? reading : extracting())) return;
+            acted = true;
+            if (action == QLatin1String("cancel")) {
+                dialog->CancelBtn->click();
+                return;
+            }
+            if (action == QLatin1String("unzip other")) {
+                press(path("other.zip"), path("elsewhere"));
+            } else {
+                dialog->editdir->setText(path("later"));
+                dialog->OKBtn->click();
+            }
             cursorDefault = forms::Screen->cursor() == forms::crDefault;
             stillBusy = dialog->ZipMaster1->busy();
             specs = dialog->ZipMaster1->fSpecArgs;
-        });
-        probe.start(0);
-        press(path("big.zip"), path("out"));
-        QVERIFY(nested);
-        QVERIFY(cursorDefault);
-        QVERIFY(stillBusy);
-        QCOMPARE(specs, (QStringList{"*.*", "*.*"}));
-        QCOMPARE(dialog->ZipMaster1->fSpecArgs, QStringList());
-        QCOMPARE(dialog->ZipMaster1->zipFileName(), path("big.zip"));
-        QCOMPARE(QDir(path("out/big")).entryList(QDir::Files).size(), 30);
-        QVERIFY(!QDir(path("elsewhere")).exists());
-        QCOMPARE(answerer->texts(), QStringList());
-        QVERIFY(forms::Application->terminated());
-    }
-
-    void cancelDuringDirectoryRead() {
-        QVERIFY(makeArchive("files", path("x.zip")));
-        bool reading = false;
-        QTimer::singleShot(0, [&] {
-            reading = dialog->ZipMaster1->busy() && dialog->ZipMaster1->fSpecArgs.isEmpty();
-            dialog->CancelBtn->click();
-        });
-        press(path("x.zip"), path("out"));
-        QVERIFY(reading);
-        QVERIFY(QFile::exists(path("out/sub/b.txt")));
-        QVERIFY(forms::Application->terminated());
-    }
-
-    // The nested press meets the first one's list before its first entry: none yet. The first press
-    // reads the target folder only after the read, so it takes what the box holds then.
-    void secondUnzipDuringDirectoryRead() {
-        QVERIFY(makeArchive("files", path("x.zip")));
-        QString nameSeen;
-        QTimer::singleShot(0, [&] {
-            dialog->editdir->setText(path("later"));
-            dialog->OKBtn->click();
             nameSeen = dialog->ZipMaster1->zipFileName();
         });
-        press(path("x.zip"), path("out"));
-        QCOMPARE(nameSeen, path("x.zip"));
-        QCOMPARE(answerer->texts(), QStringList{"Error - no files in the Zip file"});
-        QVERIFY(QFile::exists(path("later/sub/b.txt")));
-        QVERIFY(closeAsked());
+        probe.start(0);
+        press(path("a.zip"), path("out"));
+        QVERIFY(acted);
+        if (count)
+            QCOMPARE(QDir(path(written)).entryList(QDir::Files).size(), count);
+        else
+            QVERIFY(QFile::exists(path(written)));
+        QCOMPARE(answerer->texts(), boxes.replaceInStrings(QStringLiteral("%1"), path("a.zip")));
+        QVERIFY(ended ? forms::Application->terminated() : closeAsked());
+        if (action == QLatin1String("unzip other")) {
+            QVERIFY(cursorDefault);
+            QVERIFY(stillBusy);
+            QCOMPARE(specs, (QStringList{"*.*", "*.*"}));
+            QCOMPARE(dialog->ZipMaster1->fSpecArgs, QStringList());
+            QCOMPARE(dialog->ZipMaster1->zipFileName(), path("a.zip"));
+            QVERIFY(!QDir(path("elsewhere")).exists());
+        }
+        if (action == QLatin1String("unzip later")) QCOMPARE(nameSeen, path("a.zip"));
     }
 
     // After a cancel during the read, the refusal's message box closes by itself.

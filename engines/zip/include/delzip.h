@@ -170,8 +170,10 @@ typedef struct DZ_UnzResult {
  * and of two entries with the same name the later one stands at the end. Every callback still runs
  * on the calling thread, which also reads encrypted entries and methods other than store and deflate
  * itself, in their turn. Progress: DZ_PROGRESS_ENTRY once per selected entry, in order, as it is
- * handed out; DZ_PROGRESS_DATA with one worker at least once per MiB, with several at least every
- * 20 ms while they write and after entries finish. A stop ends the workers at their next buffer;
+ * handed out; DZ_PROGRESS_DATA at least once per MiB of each entry (with several workers, naming the
+ * entry whose MiB it is, which may run a MiB ahead meanwhile) and, with several workers, also every
+ * 20 ms and after entries finish; before the first entry, while the archive's directory is read, also
+ * every 20 ms, as entry 0 of 0 with an empty name. While a callback runs the workers wait. A stop ends the workers at their next buffer;
  * entries a worker had already put in place stay there (so, with several workers, an entry after
  * the one named in the detail may already be extracted).
  *

@@ -19,10 +19,12 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -171,6 +173,8 @@ private:
     std::optional<EntryPath> target_path(const zip_stat_t& stat, const EntryAttributes& attrs) const;
     std::vector<PlannedFile> planned_files(const std::vector<zip_uint64_t>& selected) const;
     std::optional<EntryLocation> direct_location(zip_uint64_t index, const zip_stat_t& stat) const;
+    int32_t prepare(std::vector<zip_uint64_t>& selected, bool for_workers);
+    int32_t prepare_pumping(std::vector<zip_uint64_t>& selected, bool for_workers);
     int32_t run_serial(const std::vector<zip_uint64_t>& selected);
     int32_t run_parallel(const std::vector<zip_uint64_t>& selected, unsigned workers);
     void work(WorkerState& state, Job& job);
@@ -205,6 +209,7 @@ private:
 
     // With workers: the jobs handed out, in archive order, and the names of the files among them.
     std::deque<std::unique_ptr<Job>> jobs_;
+    std::vector<size_t> key_hashes_; // of the selected files' names, sorted
     std::unordered_multiset<std::string> pending_files_;
     std::unordered_map<std::string, std::shared_ptr<UniqueFd>> folder_cache_;
     Job* batch_first_ = nullptr;
@@ -279,6 +284,18 @@ int32_t Extraction::run() {
     if (request_.pattern_count > 0 && request_.patterns == nullptr)
         return fail_whole(DZ_ERR_ARGS, "no patterns");
 
+    unsigned workers = worker_count();
+    std::vector<zip_uint64_t> selected;
+    int32_t rc = workers > 1 ? prepare_pumping(selected, true) : prepare(selected, false);
+    if (rc != 0) return rc;
+    if (workers > 1 && !selected.empty()) return run_parallel(selected, workers);
+    return run_serial(selected);
+}
+
+// Everything before the first entry: the archive and its directories read and checked, the entries
+// selected, the free space judged; with workers, also which names the entries share. Returns 0 or the
+// result of the whole call.
+int32_t Extraction::prepare(std::vector<zip_uint64_t>& selected, bool for_workers) {
     std::string detail;
     if (int32_t rc = archive_.open(request_.archive, detail); rc != 0) return fail_whole(rc, detail);
 
@@ -295,7 +312,6 @@ int32_t Extraction::run() {
     zip_t* za = archive_.get();
     zip_int64_t count = zip_get_num_entries(za, 0);
     result_.entries = uint64_t(std::max<zip_int64_t>(count, 0));
-    std::vector<zip_uint64_t> selected;
     for (zip_uint64_t i = 0; i < result_.entries; ++i) {
         zip_stat_t st;
         if (zip_stat_index(za, i, 0, &st) != 0) continue;
@@ -305,17 +321,69 @@ int32_t Extraction::run() {
     }
     result_.selected = entry_count_ = selected.size();
 
-    unsigned workers = worker_count();
-    bool parallel = workers > 1 && selected.size() > 1;
-    // In parallel, up to a window of entries are written before the first of them is renamed.
-    size_t in_flight = parallel ? window_for(workers) : 1;
+    // With workers, up to a window of entries are written before the first of them is renamed.
+    size_t in_flight = for_workers ? window_for(worker_count()) : 1;
     if (int32_t rc = check_free_space(tree_->base_fd(), planned_files(selected),
                                       request_.options & DZ_UNZ_OVERWRITE, in_flight, detail);
         rc != 0)
         return fail_whole(rc, detail);
 
-    if (parallel) return run_parallel(selected, workers);
-    return run_serial(selected);
+    if (for_workers) {
+        // Names that occur more than once among the selected files, by a hash of their key.
+        const bool dir_names = request_.options & DZ_UNZ_DIR_NAMES;
+        key_hashes_.reserve(selected.size());
+        for (zip_uint64_t index : selected) {
+            const char* name = zip_get_name(za, index, 0);
+            if (name == nullptr) continue;
+            std::optional<EntryPath> path = parse_entry_name(name);
+            if (!path || path->is_folder) continue;
+            if (!dir_names) path->folders.clear();
+            key_hashes_.push_back(std::hash<std::string>{}(path_key(path->folders, path->leaf)));
+        }
+        std::sort(key_hashes_.begin(), key_hashes_.end());
+    }
+    return 0;
+}
+
+// prepare() on a thread of its own, while the calling thread reports progress every interval (as
+// entry 0 of 0: nothing is known yet), so that a caller pumping its messages there stays live through
+// a large directory. A stop asked meanwhile takes effect once the preparation has ended.
+int32_t Extraction::prepare_pumping(std::vector<zip_uint64_t>& selected, bool for_workers) {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+    int32_t rc = 0;
+    std::exception_ptr error;
+    std::thread preparing([&] {
+        try {
+            rc = prepare(selected, for_workers);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::lock_guard lock(mutex);
+        done = true;
+        cv.notify_all();
+    });
+    {
+        std::unique_lock lock(mutex);
+        while (!cv.wait_for(lock, kProgressInterval, [&] { return done; })) {
+            lock.unlock();
+            if (request_.progress) {
+                DZ_Progress p{};
+                p.size = sizeof p;
+                p.kind = DZ_PROGRESS_DATA;
+                p.name = "";
+                if (request_.progress(request_.context, &p) != 0) abort_.request();
+            }
+            lock.lock();
+        }
+    }
+    preparing.join();
+    last_report_ = std::chrono::steady_clock::now();
+    if (error) std::rethrow_exception(error);
+    if (rc == 0 && abort_.requested())
+        return fail_whole(DZ_ERR_ABORTED, "stopped while the archive was read");
+    return rc;
 }
 
 // The entry's place in the archive when DirectReader can read it and the directory read agrees with
@@ -513,20 +581,8 @@ int32_t Extraction::run_parallel(const std::vector<zip_uint64_t>& selected, unsi
     const bool dir_names = request_.options & DZ_UNZ_DIR_NAMES;
     const bool overwrite = request_.options & DZ_UNZ_OVERWRITE;
 
-    // Names that occur more than once among the selected files, by a hash of their key.
-    std::vector<size_t> key_hashes;
-    key_hashes.reserve(selected.size());
-    for (zip_uint64_t index : selected) {
-        const char* name = zip_get_name(za, index, 0);
-        if (name == nullptr) continue;
-        std::optional<EntryPath> path = parse_entry_name(name);
-        if (!path || path->is_folder) continue;
-        if (!dir_names) path->folders.clear();
-        key_hashes.push_back(std::hash<std::string>{}(path_key(path->folders, path->leaf)));
-    }
-    std::sort(key_hashes.begin(), key_hashes.end());
     auto shared_name = [&](const std::string& key) {
-        auto range = std::equal_range(key_hashes.begin(), key_hashes.end(), std::hash<std::string>{}(key));
+        auto range = std::equal_range(key_hashes_.begin(), key_hashes_.end(), std::hash<std::string>{}(key));
         return range.second - range.first > 1;
     };
 

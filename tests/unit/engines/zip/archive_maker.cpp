@@ -82,10 +82,12 @@ void make_archive(const std::filesystem::path& archive, const std::vector<Entry>
     write_file(work / "manifest.json", manifest.str());
     const std::string command = "python3 '" MAKE_ARCHIVE "' manifest '" + archive.string() + "' '" +
                                 (work / "manifest.json").string() + "'";
-    if (run_shell(command) != 0) throw std::runtime_error("make_archive.py could not make " + archive.string());
+    if (run_shell(command) != 0)
+        throw std::runtime_error("make_archive.py could not make " + archive.string());
 }
 
-void make_zeros_archive(const std::filesystem::path& archive, const std::vector<std::pair<std::string, size_t>>& entries) {
+void make_zeros_archive(const std::filesystem::path& archive,
+                        const std::vector<std::pair<std::string, size_t>>& entries) {
     std::vector<Entry> zero_entries;
     for (const auto& [name, size] : entries)
         zero_entries.push_back(zeros(name, size));

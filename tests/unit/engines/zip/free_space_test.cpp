@@ -79,7 +79,9 @@ TEST_P(FreeSpaceTest, RefusedWhenTheFilesCannotFit) {
     ASSERT_TRUE(std::regex_search(run.result.detail, figures, std::regex("(\\d+) MB needed, (\\d+) MB free")))
         << run.result.detail;
     EXPECT_GT(std::stoul(figures[1]), std::stoul(figures[2]));
-    EXPECT_TRUE(run.progress.empty());
+    // No entry was started (reports of entry 0 only tell that the archive is still being read).
+    for (const DZ_Progress& p : run.progress)
+        EXPECT_EQ(p.entry_number, 0u);
     std::map<std::string, size_t> after;
     for (const auto& e : fs::directory_iterator(out)) {
         EXPECT_EQ(read_file(e.path()), std::string(c.existing.at(e.path().filename()), 'o'));

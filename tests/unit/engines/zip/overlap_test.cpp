@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct LayoutCase {
-    const char* label;  // the layout of that name in tests/support/make_archive.py
+    const char* label; // the layout of that name in tests/support/make_archive.py
     int32_t rc;
     const char* detail; // part of the detail of a refusal
 };
@@ -23,7 +23,8 @@ TEST_P(OverlapTest, RefusedBeforeAnythingIsWritten) {
     TempFolder tmp;
     fs::path archive = tmp / "a.zip", out = tmp / "out";
     // The layout of that name in make_archive.py, written record by record.
-    ASSERT_EQ(run_shell("python3 '" MAKE_ARCHIVE "' layout '" + archive.string() + "' " + GetParam().label), 0);
+    ASSERT_EQ(run_shell("python3 '" MAKE_ARCHIVE "' layout '" + archive.string() + "' " + GetParam().label),
+              0);
     ASSERT_LT(fs::file_size(archive), 16u << 10);
     write_file(out / "a.txt", "old");
 
@@ -36,7 +37,9 @@ TEST_P(OverlapTest, RefusedBeforeAnythingIsWritten) {
         EXPECT_NE(std::string(run.result.detail).find(GetParam().detail), std::string::npos)
             << run.result.detail;
         EXPECT_TRUE(run.problems.empty());
-        EXPECT_TRUE(run.progress.empty());
+        // No entry was started (reports of entry 0 only tell that the archive is still being read).
+        for (const DZ_Progress& p : run.progress)
+            EXPECT_EQ(p.entry_number, 0u);
         std::vector<fs::path> found;
         for (const auto& e : fs::recursive_directory_iterator(out))
             found.push_back(e.path());
@@ -47,13 +50,12 @@ TEST_P(OverlapTest, RefusedBeforeAnythingIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, OverlapTest,
-    testing::Values(
-        LayoutCase{"sound", DZ_OK, ""},
-        LayoutCase{"many_records_one_entry", DZ_ERR_DAMAGED, "share their data"},
-        LayoutCase{"header_inside_other_data", DZ_ERR_DAMAGED, "share their data"},
-        LayoutCase{"empty_header_inside_other_data", DZ_ERR_DAMAGED, "share their data"},
-        LayoutCase{"data_runs_into_directory", DZ_ERR_DAMAGED, "central directory"},
-        LayoutCase{"empty_files_and_folders_share_a_header", DZ_OK, ""}),
+    testing::Values(LayoutCase{"sound", DZ_OK, ""},
+                    LayoutCase{"many_records_one_entry", DZ_ERR_DAMAGED, "share their data"},
+                    LayoutCase{"header_inside_other_data", DZ_ERR_DAMAGED, "share their data"},
+                    LayoutCase{"empty_header_inside_other_data", DZ_ERR_DAMAGED, "share their data"},
+                    LayoutCase{"data_runs_into_directory", DZ_ERR_DAMAGED, "central directory"},
+                    LayoutCase{"empty_files_and_folders_share_a_header", DZ_OK, ""}),
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

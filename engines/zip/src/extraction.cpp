@@ -58,6 +58,8 @@ constexpr uint64_t kBatchBytes = 1024 * 1024;
 constexpr size_t kFolderCacheSize = 256;
 // The calling thread reports progress at least this often while the workers run.
 constexpr auto kProgressInterval = std::chrono::milliseconds(20);
+constexpr auto kCallbackPause =
+    std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::milliseconds(1));
 
 // Workers: VORN_ZIP_WORKERS when set (1 to 16), else one per core, at most 16.
 unsigned worker_count() {
@@ -146,16 +148,24 @@ struct WorkerState {
 };
 
 class Extraction {
-    // While a callback runs, the workers wait at their next buffer: a box the caller shows inside it
-    // (a password, a file dialog) halts the extraction as it does with one thread.
+    // A callback that runs longer than kCallbackPause (a box the caller shows inside it, a file dialog)
+    // halts the workers at their next buffer, as it halts the extraction with one thread; the short
+    // ones, pumping messages, do not.
     struct CallbackGate {
-        explicit CallbackGate(Extraction& x) : x_(x) { x_.in_callback_.store(true); }
+        explicit CallbackGate(Extraction& x) : x_(x) {
+            x_.callback_since_.store(std::chrono::steady_clock::now().time_since_epoch().count());
+        }
         ~CallbackGate() {
-            x_.in_callback_.store(false);
+            x_.callback_since_.store(0);
             if (x_.pool_) x_.pool_->wake_workers();
         }
         Extraction& x_;
     };
+    bool in_long_callback() const {
+        auto since = callback_since_.load();
+        return since != 0 &&
+               std::chrono::steady_clock::now().time_since_epoch().count() - since > kCallbackPause.count();
+    }
 
 public:
     Extraction(const DZ_UnzRequest& request, DZ_UnzResult& result)
@@ -220,7 +230,7 @@ private:
     uint64_t finished_seen_ = 0;
     std::atomic<uint64_t> worker_bytes_{0};
     std::atomic<bool> stop_workers_{false};
-    std::atomic<bool> in_callback_{false};
+    std::atomic<std::chrono::steady_clock::rep> callback_since_{0}; // when the running callback began
     std::mutex requests_mutex_;
     std::vector<Job*> report_requests_; // jobs whose worker waits for a progress report
     std::string stopped_at_;
@@ -766,7 +776,7 @@ void Extraction::work(WorkerState& state, Job& job) {
                 }
                 auto held = [&] {
                     return !stopping() &&
-                           (in_callback_.load() ||
+                           (in_long_callback() ||
                             done - job.acked.load(std::memory_order_acquire) >= 2 * kProgressStep);
                 };
                 if (held()) pool_->pause_while(held);

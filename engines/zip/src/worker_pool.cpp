@@ -60,8 +60,10 @@ void WorkerPool::pause_while(const std::function<bool()>& paused) {
 }
 
 void WorkerPool::wake_workers() {
+    // A worker counts itself paused, under the lock, before it looks at what it waits for.
+    if (paused_.load() == 0) return;
     std::lock_guard lock(mutex_);
-    if (paused_ > 0) resume_cv_.notify_all();
+    resume_cv_.notify_all();
 }
 
 void WorkerPool::loop(unsigned worker) {

@@ -2,6 +2,7 @@
 // A fixed set of threads that run submitted items, one at a time each, in the order submitted. The
 // submitting thread learns of finished items through wait_for_finished(); what an item holds and
 // how it reports its outcome is the caller's.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -41,9 +42,9 @@ private:
     std::condition_variable queued_, event_cv_, resume_cv_;
     std::deque<void*> queue_;
     uint64_t events_ = 0;
-    unsigned idle_ = 0;    // workers waiting for an item
-    unsigned paused_ = 0;  // workers in pause_while()
-    bool watched_ = false; // the submitting thread waits in wait_for_finished
+    unsigned idle_ = 0;               // workers waiting for an item
+    std::atomic<unsigned> paused_{0}; // workers in pause_while()
+    bool watched_ = false;            // the submitting thread waits in wait_for_finished
     bool closing_ = false;
     std::vector<std::thread> threads_;
 };

@@ -59,14 +59,15 @@ class ToolArchiveTest : public ExtractionTest, public testing::WithParamInterfac
 
 TEST_P(ToolArchiveTest, ExtractsEveryFile) {
     fs::path src = tmp / "src";
-    write_file(src / "big.txt", text_data(3 << 20));
-    write_file(src / "sub/rand.bin", random_data(700000, 2));
+    // Each longer than one buffer of the engine's (512 KiB of data, 256 KiB of stored bytes).
+    write_file(src / "big.txt", text_data(600 << 10));
+    write_file(src / "sub/rand.bin", random_data(300000, 2));
     write_file(src / "sub/empty", "");
     ASSERT_EQ(run_shell("cd '" + src.string() + "' && " + GetParam().zip_command), 0);
     UnzRun run = run_into_out().go();
     EXPECT_EQ(run.rc, DZ_OK) << (run.problems.empty() ? "" : run.problems[0].text);
-    EXPECT_EQ(read_file(out() / "big.txt"), text_data(3 << 20));
-    EXPECT_EQ(read_file(out() / "sub/rand.bin"), random_data(700000, 2));
+    EXPECT_EQ(read_file(out() / "big.txt"), text_data(600 << 10));
+    EXPECT_EQ(read_file(out() / "sub/rand.bin"), random_data(300000, 2));
     EXPECT_TRUE(fs::is_regular_file(out() / "sub/empty"));
 }
 

@@ -74,7 +74,8 @@ std::vector<mode_t> temporary_file_modes(const fs::path& folder) {
     return modes;
 }
 
-// Killed in the middle of a 200 MB entry, on a file system with unnamed files and on one without.
+// Killed in the middle of a 32 MiB entry (held at 16 MiB), on a file system with unnamed files and on
+// one without.
 class KillTest : public testing::TestWithParam<bool> {};
 
 TEST_P(KillTest, InTheMiddleOfALargeEntry) {
@@ -83,7 +84,7 @@ TEST_P(KillTest, InTheMiddleOfALargeEntry) {
     if (!unnamed) refused.emplace();
     TempFolder tmp;
     fs::path archive = tmp / "a.zip", out = tmp / "out";
-    make_archive(archive, {file("done.txt", "new done"), zeros("data/big.bin", 200u << 20),
+    make_archive(archive, {file("done.txt", "new done"), zeros("data/big.bin", 32u << 20),
                            file("data/later.txt", "new later")});
     write_file(out / "done.txt", "old done");
     write_file(out / "data/big.bin", "old big");
@@ -142,7 +143,7 @@ TEST_P(KillTest, InTheMiddleOfALargeEntry) {
     again.archive = archive;
     again.base_dir = out.string();
     EXPECT_EQ(again.go().rc, DZ_OK);
-    EXPECT_EQ(fs::file_size(out / "data/big.bin"), 200u << 20);
+    EXPECT_EQ(fs::file_size(out / "data/big.bin"), 32u << 20);
     EXPECT_EQ(read_file(out / "data/later.txt"), "new later");
     EXPECT_EQ(read_file(out / "data/keep.txt"), "keep");
     EXPECT_EQ(count_temporary_files(out), 0);

@@ -11,8 +11,13 @@ namespace vornupdate {
 std::span<const vorn::rtl::Unit> units() {
     using namespace vorn;
     static const rtl::Unit table[] = {
-        forms::controlsUnit, forms::formsUnit, forms::comUnit,          qelUtils::unit,
-        table::packUnit,     dlgunzipupdate::unit, {"vornupdate", nullptr, nullptr},
+        forms::controlsUnit,
+        forms::formsUnit,
+        forms::comUnit,
+        qelUtils::unit,
+        table::packUnit,
+        dlgunzipupdate::unit,
+        {"vornupdate", nullptr, nullptr},
     };
     return table;
 }

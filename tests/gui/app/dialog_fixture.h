@@ -2,8 +2,8 @@
 // What the dialog tests share: the program's units run around the tests, the dialog made as the
 // program makes it, and an answerer for the modal boxes it brings up.
 #include "box_answerer/box_answerer.h"
-#include "temp_folder/temp_folder.h"
 #include "dlgunzipupdate.h"
+#include "temp_folder/temp_folder.h"
 
 #include "vorn/forms/application.h"
 

@@ -2,9 +2,9 @@
 // failure is shown by the default exception display before the dialog appears, with an empty
 // update folder, and the table is closed after every path.
 #include "box_answerer/box_answerer.h"
-#include "temp_folder/temp_folder.h"
 #include "dlgunzipupdate.h"
 #include "program_units.h"
+#include "temp_folder/temp_folder.h"
 
 #include "vorn/forms/application.h"
 #include "vorn/rtl/units.h"

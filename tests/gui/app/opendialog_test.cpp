@@ -10,20 +10,19 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
-#include <QStyle>
-#include <QTreeView>
-#include <QtMath>
 #include <QLineEdit>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
+#include <QtMath>
 #include <functional>
 
 using namespace vorn;
 
 namespace {
-
 
 QLineEdit* nameField(QFileDialog* box) {
     return box->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));

@@ -1,21 +1,21 @@
 // "Unzip" in the update dialog, in process: its checks with their messages, and what the dialog does
 // while the press is inside the archive component (timers fire in the component's event pumping).
 #include "box_answerer/box_answerer.h"
-#include "temp_folder/temp_folder.h"
 #include "dlgunzipupdate.h"
 #include "fixtures.h"
 #include "program_units.h"
+#include "temp_folder/temp_folder.h"
 
 #include "vorn/forms/application.h"
 #include "vorn/forms/dialogs.h"
 #include "vorn/forms/screen.h"
 
 #include <QDir>
-#include <optional>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <optional>
 
 using namespace vorn;
 
@@ -158,23 +158,27 @@ private slots:
         QTest::addColumn<QString>("action");  // "cancel", "unzip other" or "unzip later"
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("count");
-        QTest::addColumn<QString>("written"); // a file, or the folder holding count files
+        QTest::addColumn<QString>("written");   // a file, or the folder holding count files
         QTest::addColumn<QStringList>("boxes"); // "%1" stands for the archive
         QTest::addColumn<bool>("ended");        // else the end only asked for
         QTest::newRow("cancel during extraction, every entry written, nothing to say")
-            << false << "cancel" << "large" << 20 << "out/big" << QStringList() << true;
+            << false << "cancel"
+            << "large" << 20 << "out/big" << QStringList() << true;
         QTest::newRow("cancel during extraction, a failed entry still reported")
-            << false << "cancel" << "large_then_locked" << 20 << "out/big"
+            << false << "cancel"
+            << "large_then_locked" << 20 << "out/big"
             << QStringList{"1 of 21 entries of %1 could not be extracted; the other 20 were written:\n\n"
                            "locked.txt: No password given"}
             << true;
-        QTest::newRow("second Unzip during extraction") << false << "unzip other" << "large" << 30 << "out/big"
-                                                        << QStringList() << true;
+        QTest::newRow("second Unzip during extraction")
+            << false << "unzip other"
+            << "large" << 30 << "out/big" << QStringList() << true;
         QTest::newRow("cancel during the directory read")
-            << true << "cancel" << "files" << 0 << "out/sub/b.txt" << QStringList() << true;
+            << true << "cancel"
+            << "files" << 0 << "out/sub/b.txt" << QStringList() << true;
         QTest::newRow("second Unzip during the directory read")
-            << true << "unzip later" << "files" << 0 << "later/sub/b.txt"
-            << QStringList{"Error - no files in the Zip file"} << false;
+            << true << "unzip later"
+            << "files" << 0 << "later/sub/b.txt" << QStringList{"Error - no files in the Zip file"} << false;
     }
     void pressDuringPress() {
         QFETCH(bool, duringRead);

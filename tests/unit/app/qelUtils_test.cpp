@@ -33,8 +33,9 @@ bool allEmpty() {
 TEST_F(NameTables, HoldTheEnglishNamesFromTheStart) {
     const decltype(DayNames) days = {"    ",      "Sunday",   "Monday", "Tuesday",
                                      "Wednesday", "Thursday", "Friday", "Saturday"};
-    const decltype(MonthNames) months = {"January", "February", "March",     "April",   "May",      "June",
-                                         "July",    "August",   "September", "October", "November", "December"};
+    const decltype(MonthNames) months = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
     EXPECT_EQ(DayNames, days);
     EXPECT_EQ(MonthNames, months);
 }

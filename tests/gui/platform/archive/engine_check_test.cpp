@@ -1,8 +1,8 @@
 // The component's checks of the engine library, run once for each library the test is pointed at
 // (LD_LIBRARY_PATH): VORN_ENGINE_EXPECT holds a part of the box it must show, or nothing.
 #include "box_answerer/box_answerer.h"
-#include "temp_folder/temp_folder.h"
 #include "fixtures.h"
+#include "temp_folder/temp_folder.h"
 
 #include "vorn/archive/zipmaster.h"
 #include "vorn/forms/application.h"

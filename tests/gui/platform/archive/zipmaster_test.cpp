@@ -1,14 +1,13 @@
 // The archive component in process: setting the name, extracting, its boxes, and its busy state.
 #include "box_answerer/box_answerer.h"
-#include "temp_folder/temp_folder.h"
 #include "fixtures.h"
+#include "temp_folder/temp_folder.h"
 
 #include "vorn/archive/zipmaster.h"
 #include "vorn/forms/application.h"
 #include "vorn/forms/screen.h"
 
 #include <QDir>
-#include <optional>
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 using vorn::archive::TZipMaster;
@@ -169,13 +169,15 @@ private slots:
         QTest::newRow("a file where a parent folder should be")
             << "files"
             << "blocker/target" << QStringList{}
-            << "The folder %1/blocker/target cannot be created: %1/blocker is a file, not a folder." << false << all << QString();
+            << "The folder %1/blocker/target cannot be created: %1/blocker is a file, not a folder." << false
+            << all << QString();
         const QString refusal = mkdirRefusal("/sys/vorn-target");
         if (!refusal.isEmpty())
             QTest::newRow("the system refuses the folder: its reason")
                 << "files"
                 << "/sys/vorn-target/data" << QStringList{}
-                << "The folder /sys/vorn-target/data cannot be created: " + refusal + "." << false << all << QString();
+                << "The folder /sys/vorn-target/data cannot be created: " + refusal + "." << false << all
+                << QString();
         // A drive of the other platform would be a relative folder named "c:\vorn" here.
         for (const char* drive : {"c:\\vorn", "C:", "c:/vorn/data", "Z:vorn"})
             QTest::newRow(qPrintable(QStringLiteral("drive letter %1").arg(QLatin1String(drive))))
@@ -191,8 +193,10 @@ private slots:
         QTest::newRow("entries that share their data: the engine's reason")
             << "overlap"
             << "" << QStringList{}
-            << "The archive is damaged (the entries \"a.txt\" and \"b.txt\" share their data" << true << all << QString();
-        QTest::newRow("existing files overwritten, stored folders kept, a mask beside *.* that matches nothing")
+            << "The archive is damaged (the entries \"a.txt\" and \"b.txt\" share their data" << true << all
+            << QString();
+        QTest::newRow(
+            "existing files overwritten, stored folders kept, a mask beside *.* that matches nothing")
             << "files"
             << "out" << QStringList{"out/a.txt", "out/sub/b.txt"} << "" << true
             << QStringList{"*.*", "nothing-matches-this"} << "out/sub/b.txt";

@@ -165,6 +165,7 @@ TEST_P(SelectionTest, WritesWhatIsSelected) {
 constexpr uint32_t kDefault = DZ_UNZ_DIR_NAMES | DZ_UNZ_OVERWRITE;
 const std::vector<Entry> kThree{file("a/keep.txt", "1"), file("a/skip.bin", "2"), file("b/keep.TXT", "3")};
 
+// clang-format off: one row a case
 INSTANTIATE_TEST_SUITE_P(
     Selections, SelectionTest,
     testing::Values(
@@ -185,6 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionCase{"test_refused", kThree, {"*.*"}, kDefault | DZ_UNZ_TEST, {}, DZ_ERR_UNSUPPORTED, 0, 0, 0,
                       {}, {}}),
     [](const auto& info) { return std::string(info.param.label); });
+// clang-format on
 
 TEST_F(ExtractionTest, ProgressOncePerEntryAndPerMegabyte) {
     make_archive(archive(), {file("small", "s"), file("big", text_data(3 << 20)), folder("f/")});

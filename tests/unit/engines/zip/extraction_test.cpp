@@ -165,7 +165,8 @@ TEST_P(SelectionTest, WritesWhatIsSelected) {
 constexpr uint32_t kDefault = DZ_UNZ_DIR_NAMES | DZ_UNZ_OVERWRITE;
 const std::vector<Entry> kThree{file("a/keep.txt", "1"), file("a/skip.bin", "2"), file("b/keep.TXT", "3")};
 
-// clang-format off: one row a case
+// One row a case.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Selections, SelectionTest,
     testing::Values(

@@ -27,9 +27,11 @@ int runModal(QDialog* box, Ending ending) {
     const auto ended = [ending] {
         return ending == Ending::Cancels && Application && Application->terminated();
     };
+    // The end of the run wins over an answer given in the same turn: once it has been asked for, a box
+    // that cancels closes with the cancel result, whatever else that turn brought.
     while (!closed) {
         QCoreApplication::processEvents(ended() ? QEventLoop::AllEvents : QEventLoop::WaitForMoreEvents);
-        if (!closed && ended()) {
+        if (ended()) {
             result = mrCancel;
             break;
         }

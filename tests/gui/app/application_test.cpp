@@ -5,7 +5,6 @@
 #include "vorn/forms/dialogs.h"
 #include "vorn/forms/screen.h"
 
-#include <QElapsedTimer>
 #include <QMessageBox>
 
 using namespace vorn;
@@ -96,28 +95,22 @@ void ApplicationTest::exceptionFromHandlerIsShown() {
 }
 
 void ApplicationTest::boxAfterTerminateClosesAtOnce() {
-    BoxAnswerer late{false}; // would answer with OK, but only after 2 s
-    QTimer::singleShot(2000, &late, &BoxAnswerer::start);
+    // Answers OK as soon as it finds a box: a box that waited for the user would return that.
+    BoxAnswerer answerer;
     forms::Application->terminate();
-    QElapsedTimer clock;
-    clock.start();
     // The first box takes the quit event in its own loop; the next one finds the flag set.
     QCOMPARE(forms::messageBox(QStringLiteral("first"), QStringLiteral("VORN Update"), forms::BoxIcon::Stop),
              int(forms::mrCancel));
     QVERIFY(forms::Application->terminated());
     QCOMPARE(forms::messageBox(QStringLiteral("second"), QStringLiteral("VORN Update"), forms::BoxIcon::None),
              int(forms::mrCancel));
-    QVERIFY(clock.elapsed() < 1500);
-    QVERIFY(late.seen.empty());
 }
 
 void ApplicationTest::openBoxClosesWhenTerminated() {
-    QTimer::singleShot(50, [] { forms::Application->terminate(); });
-    QElapsedTimer clock;
-    clock.start();
+    // Nothing answers the box: only the end of the run can close it.
+    QTimer::singleShot(0, [] { forms::Application->terminate(); });
     QCOMPARE(forms::messageBox(QStringLiteral("open"), QStringLiteral("VORN Update"), forms::BoxIcon::None),
              int(forms::mrCancel));
-    QVERIFY(clock.elapsed() < 1500);
     QVERIFY(forms::Application->terminated());
 }
 
@@ -139,8 +132,7 @@ void ApplicationTest::runtimeReportWaitsAfterTerminate() {
     forms::Application->terminate();
     forms::Application->processMessages();
     QVERIFY(forms::Application->terminated());
-    BoxAnswerer answerer{false};
-    QTimer::singleShot(300, &answerer, &BoxAnswerer::start);
+    BoxAnswerer answerer;
     QCOMPARE(forms::messageBox(QStringLiteral("Runtime error 217 at 00001234"), QStringLiteral("Error"),
                                forms::BoxIcon::Stop, forms::Ending::Waits),
              int(forms::mrOk));
@@ -163,16 +155,13 @@ void ApplicationTest::cursor() {
 void ApplicationTest::loopEndsOnTerminateFromHandler() {
     DialogFixture f;
     // Cancel twice in one turn: the run ends once.
-    QTimer::singleShot(100, [&f] {
+    QTimer::singleShot(0, [&f] {
         f.dialog()->CancelBtn->click();
         f.dialog()->CancelBtn->click();
     });
-    QElapsedTimer clock;
-    clock.start();
     f.boxes.start();
     forms::Application->run();
     QVERIFY(forms::Application->terminated());
-    QVERIFY(clock.elapsed() < 5000);
     QVERIFY(f.dialog()->visible()); // hidden only by the done step
 }
 

@@ -33,7 +33,7 @@ EntryLocation location_of(const CentralEntry& entry) {
             entry.crc,         entry.method,          entry.flags};
 }
 
-DirectReader::DirectReader() : raw_(kRawBufferSize) {}
+DirectReader::DirectReader() : raw_(new uint8_t[kRawBufferSize]) {}
 
 bool DirectReader::can_read(const EntryLocation& location) {
     return (location.flags & (kFlagEncrypted | kFlagStrongEncryption)) == 0 &&
@@ -65,8 +65,8 @@ int32_t DirectReader::open(int fd, const EntryLocation& location) {
 }
 
 bool DirectReader::refill() {
-    size_t want = size_t(std::min<uint64_t>(left_, raw_.size()));
-    ssize_t n = read_at(fd_, next_, raw_.data(), want);
+    size_t want = size_t(std::min<uint64_t>(left_, kRawBufferSize));
+    ssize_t n = read_at(fd_, next_, raw_.get(), want);
     if (n < 0) {
         fail(DZ_ENTRY_READ, std::string("Read error: ") + std::strerror(errno));
         return false;
@@ -77,7 +77,7 @@ bool DirectReader::refill() {
     }
     next_ += uint64_t(n);
     left_ -= uint64_t(n);
-    raw_pos_ = raw_.data();
+    raw_pos_ = raw_.get();
     raw_left_ = size_t(n);
     return true;
 }

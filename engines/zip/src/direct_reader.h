@@ -6,6 +6,7 @@
 #include "raw_inflater.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,7 @@ private:
     int32_t code_ = 0;
     std::string text_;
     RawInflater inflater_;
-    std::vector<uint8_t> raw_;
+    std::unique_ptr<uint8_t[]> raw_; // kRawBufferSize bytes, left uninitialised: only what is read is touched
     const uint8_t* raw_pos_ = nullptr;
     size_t raw_left_ = 0;
 };

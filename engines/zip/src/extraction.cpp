@@ -144,7 +144,8 @@ struct Job {
 // What each worker thread keeps for itself.
 struct WorkerState {
     DirectReader reader;
-    std::vector<uint8_t> buffer = std::vector<uint8_t>(kDataBufferSize);
+    // Left uninitialised, so that a worker writing small files touches only the part they use.
+    std::unique_ptr<uint8_t[]> buffer{new uint8_t[kDataBufferSize]};
 };
 
 class Extraction {
@@ -784,7 +785,7 @@ void Extraction::work(WorkerState& state, Job& job) {
                     job.outcome = {DZ_ERR_ABORTED, {}};
                     break;
                 }
-                int64_t n = state.reader.read(state.buffer.data(), state.buffer.size());
+                int64_t n = state.reader.read(state.buffer.get(), kDataBufferSize);
                 if (n < 0) {
                     job.outcome = {state.reader.code(), state.reader.text()};
                     break;
@@ -793,7 +794,7 @@ void Extraction::work(WorkerState& state, Job& job) {
                     job.written_out = true;
                     break;
                 }
-                if (!job.out.write(state.buffer.data(), size_t(n), error)) {
+                if (!job.out.write(state.buffer.get(), size_t(n), error)) {
                     job.outcome = {DZ_ENTRY_WRITE, error};
                     break;
                 }

@@ -8,7 +8,8 @@
 
 namespace vorn::zip {
 
-RawInflater::RawInflater() : state_(std::make_unique<inflate_state>()) {
+// Not zeroed beyond what isal_inflate_init sets: its large history buffer is touched only as used.
+RawInflater::RawInflater() : state_(new inflate_state) {
     reset();
 }
 

@@ -85,7 +85,7 @@ for s in $sets; do cat "$(archive_of "$s")" >/dev/null; done # warm the page cac
 printf '%-8s %-9s %-6s %-10s %9s %9s %8s %10s\n' "fs" "data" "mode" "tool" "median_s" "min_s" "x_unzip" "peak_MiB"
 for target in "${targets[@]}"; do
   mkdir -p "$target"
-  fs="$(findmnt -n -o FSTYPE -T "$target" 2>/dev/null || stat -f -c %T "$target")"
+  fs="$(findmnt -n -o FSTYPE -T "$target" 2>/dev/null | head -1)"; [ -n "$fs" ] || fs="$(stat -f -c %T "$target")"
   for s in $sets; do
     a="$(archive_of "$s")"
     for mode in $modes; do

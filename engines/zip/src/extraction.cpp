@@ -182,7 +182,7 @@ private:
     void sweep_folder(int folder_fd);
     void report_problem(int32_t code, const std::string& name, const std::string& text);
     std::optional<EntryPath> target_path(const zip_stat_t& stat, const EntryAttributes& attrs) const;
-    std::vector<PlannedFile> planned_files(const std::vector<zip_uint64_t>& selected) const;
+    void plan_files(const std::vector<zip_uint64_t>& selected, const PlannedFileVisitor& visit) const;
     std::optional<EntryLocation> direct_location(zip_uint64_t index, const zip_stat_t& stat) const;
     int32_t prepare(std::vector<zip_uint64_t>& selected, bool for_workers);
     int32_t prepare_pumping(std::vector<zip_uint64_t>& selected, bool for_workers);
@@ -334,8 +334,9 @@ int32_t Extraction::prepare(std::vector<zip_uint64_t>& selected, bool for_worker
 
     // With workers, up to a window of entries are written before the first of them is renamed.
     size_t in_flight = for_workers ? window_for(worker_count()) : 1;
-    if (int32_t rc = check_free_space(tree_->base_fd(), planned_files(selected),
-                                      request_.options & DZ_UNZ_OVERWRITE, in_flight, detail);
+    const auto for_each_file = [&](const PlannedFileVisitor& visit) { plan_files(selected, visit); };
+    if (int32_t rc = check_free_space(tree_->base_fd(), for_each_file, request_.options & DZ_UNZ_OVERWRITE,
+                                      in_flight, detail);
         rc != 0)
         return fail_whole(rc, detail);
 
@@ -442,18 +443,16 @@ std::optional<EntryPath> Extraction::target_path(const zip_stat_t& stat, const E
 }
 
 // The files the selected entries will write, for the check of free space.
-std::vector<PlannedFile> Extraction::planned_files(const std::vector<zip_uint64_t>& selected) const {
-    std::vector<PlannedFile> files;
+// The files the selected entries make, in archive order, one at a time.
+void Extraction::plan_files(const std::vector<zip_uint64_t>& selected, const PlannedFileVisitor& visit) const {
     for (zip_uint64_t index : selected) {
         zip_stat_t stat;
         if (zip_stat_index(archive_.get(), index, 0, &stat) != 0) continue;
         EntryAttributes attrs = read_entry_attributes(archive_.get(), index, stat);
         std::optional<EntryPath> path = target_path(stat, attrs);
         if (!path || path->is_folder) continue;
-        files.push_back(
-            {std::move(path->folders), std::move(path->leaf), (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0});
+        visit({std::move(path->folders), std::move(path->leaf), (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0});
     }
-    return files;
 }
 
 Outcome Extraction::extract_entry(zip_uint64_t index) {

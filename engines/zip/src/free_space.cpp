@@ -54,8 +54,8 @@ std::string join(const std::vector<std::string>& parts, size_t count) {
 
 } // namespace
 
-int32_t check_free_space(int base_fd, const std::vector<PlannedFile>& files, bool overwrite, size_t in_flight,
-                         std::string& detail) {
+int32_t check_free_space(int base_fd, const std::function<void(const PlannedFileVisitor&)>& for_each_file,
+                         bool overwrite, size_t in_flight, std::string& detail) {
     in_flight = std::max<size_t>(in_flight, 1);
     std::map<dev_t, Disk> disks;
     std::map<std::string, DiskOf> folder_disks; // folders already looked up, by path below the base
@@ -104,22 +104,22 @@ int32_t check_free_space(int base_fd, const std::vector<PlannedFile>& files, boo
         uint64_t size;
     };
     std::vector<Counted> counted; // the files that will be written, in the order they are
-    for (const PlannedFile& f : files) {
+    for_each_file([&](const PlannedFile& f) {
         dev_t dev;
         bool folder_exists = false;
-        if (!disk_of(f.folders, dev, folder_exists)) continue; // the write will fail and say why
+        if (!disk_of(f.folders, dev, folder_exists)) return; // the write will fail and say why
         struct stat old {};
         bool exists =
             folder_exists && ::fstatat(base_fd, (join(f.folders, f.folders.size()) + "/" + f.leaf).c_str(),
                                        &old, AT_SYMLINK_NOFOLLOW) == 0;
-        if (exists && !overwrite) continue; // skipped
+        if (exists && !overwrite) return; // skipped
         Disk& disk = disks[dev];
         uint64_t size = in_blocks(std::min(f.size, kMaxSize), disk.block);
         disk.new_total = add(disk.new_total, size);
         counted.push_back({&disk, size});
         if (exists && S_ISREG(old.st_mode) && old.st_dev == dev)
             disk.replaced = add(disk.replaced, in_blocks(uint64_t(old.st_size), disk.block));
-    }
+    });
 
     // The files that stand beside the old ones at once: the largest run of in_flight files in a row.
     for (size_t i = 0; i < counted.size(); ++i) {

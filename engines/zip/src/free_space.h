@@ -2,6 +2,7 @@
 // Whether an extraction fits on the disks it writes to, judged before anything is written.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,10 @@ struct PlannedFile {
 // with in_flight files written ahead of their renames, the largest sum of that many files in a row.
 // That is compared with the space free to this user (statvfs f_bavail). Returns 0, or
 // DZ_ERR_NO_SPACE with detail naming both figures in MB.
-int32_t check_free_space(int base_fd, const std::vector<PlannedFile>& files, bool overwrite, size_t in_flight,
-                         std::string& detail);
+// The files come one at a time, in the order they are written, so that a large directory is never
+// held twice: `for_each_file` calls its argument once for each of them.
+using PlannedFileVisitor = std::function<void(const PlannedFile&)>;
+int32_t check_free_space(int base_fd, const std::function<void(const PlannedFileVisitor&)>& for_each_file,
+                         bool overwrite, size_t in_flight, std::string& detail);
 
 } // namespace vorn::zip

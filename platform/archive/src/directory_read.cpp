@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,17 +111,20 @@ void TZipMaster::readDirectory() {
         zip_stat_init(&st);
         if (zip_stat_index(zip.get(), zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
             const QString reason = QString::fromUtf8(zip_strerror(zip.get()));
-            directory_.clear();
+            fileEntries_ = 0;
             const QString name = std::exchange(zipFileName_, QString());
             showError(directoryCutShortText(name, i + 1, reason));
             pumpMessages();
             return;
         }
         const std::size_t n = std::strlen(st.name);
-        if (useDirOnlyEntries || n == 0 || st.name[n - 1] != '/')
-            directory_.push_back({QString::fromUtf8(st.name, qsizetype(n)), st.size, st.comp_size});
+        if (useDirOnlyEntries || n == 0 || st.name[n - 1] != '/') ++fileEntries_;
         pumpMessages();
     }
+    zip.reset();
+    // libzip's copy of a large directory is gone; give its pages back before an extraction needs
+    // memory of its own.
+    ::malloc_trim(0);
     pumpMessages();
 }
 

@@ -13,14 +13,14 @@ void TZipMaster::setZipFileName(const QString& name) {
     if (busy_) return;
     zipFileName_ = name;
     if (loading() || !active) return;
-    directory_.clear();
+    fileEntries_ = 0;
     readDirectory();
 }
 
 void TZipMaster::loaded() {
     component::TComponent::loaded();
     if (active && !zipFileName_.isEmpty()) {
-        directory_.clear();
+        fileEntries_ = 0;
         readDirectory();
     }
 }

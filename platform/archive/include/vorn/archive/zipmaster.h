@@ -10,12 +10,6 @@
 namespace vorn::archive {
 
 // One file entry of the directory read last.
-struct TZipDirEntry {
-    QString fileName; // as stored, UTF-8 or guessed by libzip
-    quint64 uncompressedSize = 0;
-    quint64 compressedSize = 0;
-};
-
 // What extract() returns when the component itself stops; otherwise it returns the engine's result
 // (DZ_OK, DZ_ENTRIES_FAILED or a failure of the whole extraction, see delzip.h).
 enum TZipMasterError {
@@ -157,7 +151,7 @@ public:
     void loaded() override;
 
     // The number of file entries in the directory; 0 while the name is empty.
-    int count() const { return zipFileName_.isEmpty() ? 0 : int(directory_.size()); }
+    int count() const { return zipFileName_.isEmpty() ? 0 : fileEntries_; }
     // From the start to the end of a directory read or an extraction.
     bool busy() const { return busy_; }
 
@@ -196,7 +190,9 @@ private:
 
     QString zipFileName_;
     int passwordReqCount_ = 1;
-    std::vector<TZipDirEntry> directory_;
+    // The entries of the directory read last that have a file part (all of them with
+    // UseDirOnlyEntries); only their number is ever asked for.
+    int fileEntries_ = 0;
     bool busy_ = false;
 };
 

@@ -54,7 +54,8 @@ if [ ${#targets[@]} -eq 0 ]; then
   if [ "$(id -u)" -eq 0 ] && command -v mkfs.ext4 >/dev/null; then
     mkdir -p "$data/ext4"
     truncate -s 8G "$data/ext4.img"
-    mkfs.ext4 -q -F "$data/ext4.img"
+    # Initialised in full now, so that the kernel does not zero its tables behind the runs.
+    mkfs.ext4 -q -F -E lazy_itable_init=0,lazy_journal_init=0 "$data/ext4.img"
     mount -o loop "$data/ext4.img" "$data/ext4"
     mounted="$data/ext4"
     targets+=("$data/ext4/out")

@@ -53,9 +53,12 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets+=("/dev/shm/vorn-peers-$$")
   if [ "$(id -u)" -eq 0 ] && command -v mkfs.ext4 >/dev/null; then
     mkdir -p "$data/ext4"
-    truncate -s 8G "$data/ext4.img"
-    # Initialised in full now, so that the kernel does not zero its tables behind the runs.
-    mkfs.ext4 -q -F -E lazy_itable_init=0,lazy_journal_init=0 "$data/ext4.img"
+    # Written in full first, as a disk is: blocks of the loop file that the host file system must
+    # still allocate would slow whichever tool runs first. The file system is initialised in full as
+    # well, so that the kernel does not zero its tables behind the runs.
+    echo "making an ext4 file system in $data/ext4.img (6 GiB) ..." >&2
+    dd if=/dev/zero of="$data/ext4.img" bs=16M count=384 conv=fsync status=none
+    mkfs.ext4 -q -F -E lazy_itable_init=0,lazy_journal_init=0,nodiscard "$data/ext4.img"
     mount -o loop "$data/ext4.img" "$data/ext4"
     mounted="$data/ext4"
     targets+=("$data/ext4/out")

@@ -2,11 +2,15 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -17,6 +21,8 @@ namespace vorn::zip {
 namespace {
 
 constexpr int kNameAttempts = 100;
+// How much of a replacing file is written before its write-out is started.
+constexpr off_t kWriteBehindStep = off_t(8) << 20;
 
 std::string system_error(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
@@ -67,10 +73,67 @@ bool is_temporary_name(const char* name) {
     return true;
 }
 
+// Renaming a file over another makes ext4 (and others with delayed allocation) write the new file's
+// data out before the rename returns, so that a crash leaves the old file or the whole new one.
+// For a large file that is seconds spent in one call after the data is complete. Started while the
+// file is still being written, the same write-out overlaps with the writing, and the rename finds
+// little left to do. It runs on a thread of its own, since starting write-out waits whenever the
+// disk is busy, and the writer must not.
+class OutputFile::WriteBehind {
+public:
+    explicit WriteBehind(int fd) : fd_(fd), thread_([this] { run(); }) {}
+    WriteBehind(WriteBehind&&) = delete;
+    // Waits for a write-out start in progress, not for the data to reach the disk.
+    ~WriteBehind() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+
+    void written_up_to(off_t end) {
+        {
+            std::lock_guard lock(mutex_);
+            written_ = end;
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || written_ > started_; });
+            if (stopping_) return;
+            const off_t from = started_, to = written_;
+            started_ = to;
+            lock.unlock();
+            // Only starts the write-out; what it cannot do is left to the rename.
+            (void)::sync_file_range(fd_, from, to - from, SYNC_FILE_RANGE_WRITE);
+            lock.lock();
+        }
+    }
+
+    const int fd_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    off_t written_ = 0, started_ = 0;
+    bool stopping_ = false;
+    std::thread thread_; // last, so that it starts once the rest is in place
+};
+
+OutputFile::OutputFile() = default;
+OutputFile::~OutputFile() { discard(); }
+
 bool OutputFile::create(int folder_fd, std::string leaf, std::string& error_text) {
     discard();
     folder_fd_ = folder_fd;
     leaf_ = std::move(leaf);
+    struct stat old {};
+    replaces_ = ::fstatat(folder_fd, leaf_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(old.st_mode);
+    written_ = handed_ = 0;
 
     // The unnamed file is made as any new file would be, so that the kernel applies the umask or the
     // folder's default ACL; that mode is kept for commit() and the file is private until then.
@@ -122,9 +185,24 @@ bool OutputFile::write(const void* data, size_t size, std::string& error_text) {
         }
         p += n;
         size -= size_t(n);
+        written_ += n;
+    }
+    if (replaces_ && written_ - handed_ >= kWriteBehindStep) {
+        if (!write_behind_) {
+            try {
+                write_behind_ = std::make_unique<WriteBehind>(fd_.get());
+            } catch (const std::system_error&) { // no thread to be had: the rename does it all
+                replaces_ = false;
+                return true;
+            }
+        }
+        write_behind_->written_up_to(written_);
+        handed_ = written_;
     }
     return true;
 }
+
+void OutputFile::stop_write_behind() { write_behind_.reset(); }
 
 bool OutputFile::link_temporary_name(std::string& error_text) {
     // The direct form needs CAP_DAC_READ_SEARCH; without it, the same through /proc. Which one works
@@ -168,6 +246,7 @@ bool OutputFile::commit(std::optional<mode_t> mode, std::optional<time_t> mtime,
         discard();
         return false;
     }
+    stop_write_behind();
     // close() is where some file systems report a failed write.
     if (::close(fd_.release()) != 0) {
         error_text = system_error("write failed");
@@ -186,6 +265,7 @@ bool OutputFile::commit(std::optional<mode_t> mode, std::optional<time_t> mtime,
 }
 
 void OutputFile::discard() {
+    stop_write_behind();
     fd_.reset();
     if (!temp_name_.empty()) {
         ::unlinkat(folder_fd_, temp_name_.c_str(), 0);

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -19,9 +20,9 @@ namespace vorn::zip {
 
 class OutputFile {
 public:
-    OutputFile() = default;
+    OutputFile();
     OutputFile(OutputFile&&) = delete;
-    ~OutputFile() { discard(); }
+    ~OutputFile();
 
     // Creates the file in folder_fd, which must stay open until commit() or discard(); false with
     // error_text set on failure.
@@ -37,12 +38,18 @@ public:
 
 private:
     bool link_temporary_name(std::string& error_text);
+    void stop_write_behind();
+
+    class WriteBehind;
 
     int folder_fd_ = -1;
     std::string leaf_;
     std::string temp_name_; // the name the file carries now; empty while it has none
     UniqueFd fd_;
     mode_t natural_mode_ = 0600; // what the file gets when commit() is given no mode
+    bool replaces_ = false;      // something of the leaf's name stood there at create()
+    off_t written_ = 0, handed_ = 0; // bytes written, and of those handed to the write-out
+    std::unique_ptr<WriteBehind> write_behind_; // started once a replacing file has grown large
 };
 
 // True for the engine's own temporary names: ".dz", 16 lowercase hex digits, ".tmp".

@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 TEST(InterruptedWriteTest, FullDiskKeepsTheOldFile) {
     TempFolder tmp;
     fs::path out = tmp / "out";
-    make_archive(tmp / "a.zip", {file("small.txt", "small"), file("big.bin", random_data(2 << 20, 3)),
+    // Large enough that the disk fills while the file's write-out has begun.
+    make_archive(tmp / "a.zip", {file("small.txt", "small"), zeros("big.bin", 16u << 20),
                                  file("after.txt", "after")});
     write_file(out / "big.bin", "old contents");
     EngineLibrary::shared(); // loaded before the limit, in the parent
@@ -34,7 +35,7 @@ TEST(InterruptedWriteTest, FullDiskKeepsTheOldFile) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{256 * 1024, 256 * 1024};
+        rlimit limit{12u << 20, 12u << 20};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         UnzRun run;
         run.archive = tmp / "a.zip";

@@ -1,4 +1,5 @@
-// Drives the archive component headless, as the program uses it, and reports time and peak memory:
+// Drives the archive component headless, as the program uses it, and reports time, peak memory and
+// the longest time the events went unserved (a timer of no interval fires at each pass of the pump):
 //   zipmaster_driver read ARCHIVE          sets ZipFileName (the directory read with its pumping)
 //   zipmaster_driver extract ARCHIVE DIR   then FSpecArgs "*.*", ExtrBaseDir DIR and extract
 #include "vorn/archive/zipmaster.h"
@@ -6,6 +7,8 @@
 #include "vorn/forms/units.h"
 #include "vorn/rtl/units.h"
 
+#include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +29,16 @@ int main(int argc, char** argv) {
     forms::Application->setTitle(QStringLiteral("VORN Update"));
     auto& zip = *new archive::TZipMaster(forms::Application); // owned by the application
     const auto start = std::chrono::steady_clock::now();
+    auto lastPass = start;
+    double maxGap = 0;
+    QTimer pulse;
+    pulse.setInterval(0);
+    QObject::connect(&pulse, &QTimer::timeout, [&] {
+        const auto now = std::chrono::steady_clock::now();
+        maxGap = std::max(maxGap, std::chrono::duration<double>(now - lastPass).count());
+        lastPass = now;
+    });
+    pulse.start();
     zip.setZipFileName(QString::fromLocal8Bit(argv[2]));
     int code = 0;
     if (extract) {
@@ -36,11 +49,14 @@ int main(int argc, char** argv) {
         zip.unattended = true;
         code = zip.extract();
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto end = std::chrono::steady_clock::now();
+    pulse.stop();
+    maxGap = std::max(maxGap, std::chrono::duration<double>(end - lastPass).count());
+    const double seconds = std::chrono::duration<double>(end - start).count();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("entries %d result %d seconds %.3f peak_kib %ld\n", zip.count(), code, seconds,
-                usage.ru_maxrss);
+    std::printf("entries %d result %d seconds %.3f peak_kib %ld max_gap_ms %.1f\n", zip.count(), code, seconds,
+                usage.ru_maxrss, maxGap * 1000);
     rtl::finalizeUnits();
     return code == 0 ? 0 : 1;
 }

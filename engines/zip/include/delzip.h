@@ -172,8 +172,9 @@ typedef struct DZ_UnzResult {
  * itself, in their turn. Progress: DZ_PROGRESS_ENTRY once per selected entry, in order, as it is
  * handed out; DZ_PROGRESS_DATA at least once per MiB of each entry (with several workers, naming the
  * entry whose MiB it is, which may run a MiB ahead meanwhile) and, with several workers, also every
- * 20 ms and after entries finish; before the first entry, while the archive's directory is read, also
- * every 20 ms, as entry 0 of 0 with an empty name. A callback that runs longer than a millisecond
+ * 20 ms and after entries finish; before the first entry, while the archive's directory is read, and
+ * after the last, while the library gives back what it held for the entries, also every 20 ms, as
+ * entry 0 of 0 with an empty name. A callback that runs longer than a millisecond
  * (a box shown inside it) halts the workers at their next buffer until it returns. A stop ends the workers at their next buffer;
  * entries a worker had already put in place stay there (so, with several workers, an entry after
  * the one named in the detail may already be extracted).

@@ -36,6 +36,14 @@ int32_t result_for_open_error(int zip_error) {
     }
 }
 
+void Archive::close() {
+    zip_.reset(); // before the buffer its stream reads through
+    buffer_.reset();
+    fd_.reset();
+    directory_ = CentralDirectory();
+    file_size_ = 0;
+}
+
 int32_t Archive::open(const char* file_name, std::string& detail) {
     // O_NONBLOCK so that opening a FIFO does not wait for a writer; cleared once it is known to be a
     // regular file.

@@ -33,6 +33,9 @@ public:
     // The central directory, entries in libzip's index order, each with its data_offset.
     const CentralDirectory& directory() const { return directory_; }
 
+    // Closes the file and gives back the memory of both directory readings.
+    void close();
+
 private:
     int32_t check_directory(std::string& detail);
 

@@ -19,22 +19,24 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <exception>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
+#include <pthread.h>
 #include <set>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
 #include <thread>
+#include <time.h>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -186,6 +188,8 @@ private:
     std::optional<EntryLocation> direct_location(zip_uint64_t index, const zip_stat_t& stat) const;
     int32_t prepare(std::vector<zip_uint64_t>& selected, bool for_workers);
     int32_t prepare_pumping(std::vector<zip_uint64_t>& selected, bool for_workers);
+    void release_pumping(std::vector<zip_uint64_t>& selected);
+    void reporting_meanwhile(const std::function<void()>& work);
     int32_t run_serial(const std::vector<zip_uint64_t>& selected);
     int32_t run_parallel(const std::vector<zip_uint64_t>& selected, unsigned workers);
     void work(WorkerState& state, Job& job);
@@ -298,9 +302,9 @@ int32_t Extraction::run() {
     unsigned workers = worker_count();
     std::vector<zip_uint64_t> selected;
     int32_t rc = workers > 1 ? prepare_pumping(selected, true) : prepare(selected, false);
-    if (rc != 0) return rc;
-    if (workers > 1 && !selected.empty()) return run_parallel(selected, workers);
-    return run_serial(selected);
+    if (rc == 0) rc = workers > 1 && !selected.empty() ? run_parallel(selected, workers) : run_serial(selected);
+    if (workers > 1) release_pumping(selected);
+    return rc;
 }
 
 // Everything before the first entry: the archive and its directories read and checked, the entries
@@ -357,45 +361,75 @@ int32_t Extraction::prepare(std::vector<zip_uint64_t>& selected, bool for_worker
     return 0;
 }
 
-// prepare() on a thread of its own, while the calling thread reports progress every interval (as
-// entry 0 of 0: nothing is known yet), so that a caller pumping its messages there stays live through
-// a large directory. A stop asked meanwhile takes effect once the preparation has ended.
-int32_t Extraction::prepare_pumping(std::vector<zip_uint64_t>& selected, bool for_workers) {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool done = false;
-    int32_t rc = 0;
-    std::exception_ptr error;
-    std::thread preparing([&] {
-        try {
-            rc = prepare(selected, for_workers);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        std::lock_guard lock(mutex);
-        done = true;
-        cv.notify_all();
-    });
-    {
-        std::unique_lock lock(mutex);
-        while (!cv.wait_for(lock, kProgressInterval, [&] { return done; })) {
-            lock.unlock();
-            if (request_.progress) {
-                DZ_Progress p{};
-                p.size = sizeof p;
-                p.kind = DZ_PROGRESS_DATA;
-                p.name = "";
-                if (request_.progress(request_.context, &p) != 0) abort_.request();
-            }
-            lock.lock();
+// Runs work on a thread of its own while the calling thread reports progress every interval, as entry
+// 0 of 0 (no entry is being written), so that a caller pumping its messages there stays live through
+// the steps that take long for a large directory. A stop asked meanwhile is only noted.
+void Extraction::reporting_meanwhile(const std::function<void()>& work) {
+    struct Task {
+        const std::function<void()>& work;
+        std::exception_ptr error;
+    } task{work, nullptr};
+    // A thread of pthreads', since only a join with a time limit waits for its exit too: a thread that
+    // freed much memory gives it back to the system as it exits, a few tenths of a second for a
+    // million entries.
+    pthread_t thread;
+    if (int rc = ::pthread_create(
+            &thread, nullptr,
+            [](void* arg) -> void* {
+                auto* t = static_cast<Task*>(arg);
+                try {
+                    t->work();
+                } catch (...) {
+                    t->error = std::current_exception();
+                }
+                return nullptr;
+            },
+            &task);
+        rc != 0) {
+        work(); // no thread to be had: the work is done here, without reports
+        return;
+    }
+    for (;;) {
+        timespec until{};
+        ::clock_gettime(CLOCK_REALTIME, &until);
+        const auto interval = std::chrono::duration_cast<std::chrono::nanoseconds>(kProgressInterval).count();
+        until.tv_nsec += long(interval);
+        until.tv_sec += until.tv_nsec / 1000000000L;
+        until.tv_nsec %= 1000000000L;
+        if (::pthread_timedjoin_np(thread, nullptr, &until) != ETIMEDOUT) break;
+        if (request_.progress) {
+            DZ_Progress p{};
+            p.size = sizeof p;
+            p.kind = DZ_PROGRESS_DATA;
+            p.name = "";
+            if (request_.progress(request_.context, &p) != 0) abort_.request();
         }
     }
-    preparing.join();
     last_report_ = std::chrono::steady_clock::now();
-    if (error) std::rethrow_exception(error);
+    if (task.error) std::rethrow_exception(task.error);
+}
+
+// prepare() with the progress reports of reporting_meanwhile(); a stop asked meanwhile takes effect
+// once the preparation has ended.
+int32_t Extraction::prepare_pumping(std::vector<zip_uint64_t>& selected, bool for_workers) {
+    int32_t rc = 0;
+    reporting_meanwhile([&] { rc = prepare(selected, for_workers); });
     if (rc == 0 && abort_.requested())
         return fail_whole(DZ_ERR_ABORTED, "stopped while the archive was read");
     return rc;
+}
+
+// Gives back what the extraction held for every entry (both directory readings above all, a few
+// tenths of a second for a million entries) with the progress reports of reporting_meanwhile().
+void Extraction::release_pumping(std::vector<zip_uint64_t>& selected) {
+    reporting_meanwhile([&] {
+        archive_.close();
+        std::vector<zip_uint64_t>().swap(selected);
+        std::vector<size_t>().swap(key_hashes_);
+        pending_files_ = {};
+        folder_cache_ = {};
+        swept_folders_ = {};
+    });
 }
 
 // The entry's place in the archive when DirectReader can read it and the directory read agrees with
@@ -442,8 +476,7 @@ std::optional<EntryPath> Extraction::target_path(const zip_stat_t& stat, const E
     return path;
 }
 
-// The files the selected entries will write, for the check of free space.
-// The files the selected entries make, in archive order, one at a time.
+// The files the selected entries make, in archive order, one at a time, for the check of free space.
 void Extraction::plan_files(const std::vector<zip_uint64_t>& selected, const PlannedFileVisitor& visit) const {
     for (zip_uint64_t index : selected) {
         zip_stat_t stat;

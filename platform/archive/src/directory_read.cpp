@@ -7,8 +7,10 @@
 
 #include <QFile>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <malloc.h>
 #include <memory>
 #include <sys/stat.h>
@@ -72,6 +74,17 @@ bool hasEndRecord(const QByteArray& path) {
     return false;
 }
 
+// Runs work on a thread of its own while the events are served, and gives its result. libzip reads
+// the whole directory in zip_open and frees it in zip_discard: for a million entries, the one takes
+// most of a second, the other and giving the memory back a few tenths.
+template <typename Work>
+auto servingEvents(Work work) {
+    auto done = std::async(std::launch::async, std::move(work));
+    while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        pumpMessages();
+    return done.get();
+}
+
 bool isRegularFile(const QByteArray& path) {
     struct stat st {};
     return ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
@@ -90,7 +103,8 @@ void TZipMaster::readDirectory() {
         return;
     }
     int code = ZIP_ER_OK;
-    ZipHandle zip(zip_open(path.constData(), ZIP_RDONLY, &code));
+    ZipHandle zip =
+        servingEvents([&path, &code] { return ZipHandle(zip_open(path.constData(), ZIP_RDONLY, &code)); });
     if (!zip) {
         // libzip takes an archive whose directory records are broken for no archive at all; one
         // with an end record is damaged, and its name goes as for every damaged directory.
@@ -121,10 +135,12 @@ void TZipMaster::readDirectory() {
         if (useDirOnlyEntries || n == 0 || st.name[n - 1] != '/') ++fileEntries_;
         pumpMessages();
     }
-    zip.reset();
-    // libzip's copy of a large directory is gone; give its pages back before an extraction needs
-    // memory of its own.
-    ::malloc_trim(0);
+    // libzip's copy of a large directory goes, and its pages back, before an extraction needs memory
+    // of its own.
+    servingEvents([zip = std::move(zip)]() mutable {
+        zip.reset();
+        ::malloc_trim(0);
+    });
     pumpMessages();
 }
 

@@ -55,8 +55,8 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(end - start).count();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("entries %d result %d seconds %.3f peak_kib %ld max_gap_ms %.1f\n", zip.count(), code, seconds,
-                usage.ru_maxrss, maxGap * 1000);
+    std::printf("entries %d result %d seconds %.3f peak_kib %ld max_gap_ms %.1f\n", zip.count(), code,
+                seconds, usage.ru_maxrss, maxGap * 1000);
     rtl::finalizeUnits();
     return code == 0 ? 0 : 1;
 }

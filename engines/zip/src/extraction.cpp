@@ -302,7 +302,8 @@ int32_t Extraction::run() {
     unsigned workers = worker_count();
     std::vector<zip_uint64_t> selected;
     int32_t rc = workers > 1 ? prepare_pumping(selected, true) : prepare(selected, false);
-    if (rc == 0) rc = workers > 1 && !selected.empty() ? run_parallel(selected, workers) : run_serial(selected);
+    if (rc == 0)
+        rc = workers > 1 && !selected.empty() ? run_parallel(selected, workers) : run_serial(selected);
     if (workers > 1) release_pumping(selected);
     return rc;
 }
@@ -477,14 +478,16 @@ std::optional<EntryPath> Extraction::target_path(const zip_stat_t& stat, const E
 }
 
 // The files the selected entries make, in archive order, one at a time, for the check of free space.
-void Extraction::plan_files(const std::vector<zip_uint64_t>& selected, const PlannedFileVisitor& visit) const {
+void Extraction::plan_files(const std::vector<zip_uint64_t>& selected,
+                            const PlannedFileVisitor& visit) const {
     for (zip_uint64_t index : selected) {
         zip_stat_t stat;
         if (zip_stat_index(archive_.get(), index, 0, &stat) != 0) continue;
         EntryAttributes attrs = read_entry_attributes(archive_.get(), index, stat);
         std::optional<EntryPath> path = target_path(stat, attrs);
         if (!path || path->is_folder) continue;
-        visit({std::move(path->folders), std::move(path->leaf), (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0});
+        visit(
+            {std::move(path->folders), std::move(path->leaf), (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0});
     }
 }
 

@@ -9,11 +9,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace vorn::zip {
@@ -125,15 +125,16 @@ private:
 };
 
 OutputFile::OutputFile() = default;
-OutputFile::~OutputFile() { discard(); }
+OutputFile::~OutputFile() {
+    discard();
+}
 
 bool OutputFile::create(int folder_fd, std::string leaf, std::string& error_text) {
     discard();
     folder_fd_ = folder_fd;
     leaf_ = std::move(leaf);
-    struct stat old {};
-    replaces_ = ::fstatat(folder_fd, leaf_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(old.st_mode);
     written_ = handed_ = 0;
+    write_behind_wanted_.reset();
 
     // The unnamed file is made as any new file would be, so that the kernel applies the umask or the
     // folder's default ACL; that mode is kept for commit() and the file is private until then.
@@ -187,22 +188,34 @@ bool OutputFile::write(const void* data, size_t size, std::string& error_text) {
         size -= size_t(n);
         written_ += n;
     }
-    if (replaces_ && written_ - handed_ >= kWriteBehindStep) {
-        if (!write_behind_) {
-            try {
-                write_behind_ = std::make_unique<WriteBehind>(fd_.get());
-            } catch (const std::system_error&) { // no thread to be had: the rename does it all
-                replaces_ = false;
-                return true;
-            }
-        }
+    if (written_ - handed_ >= kWriteBehindStep && wants_write_behind()) {
         write_behind_->written_up_to(written_);
         handed_ = written_;
     }
     return true;
 }
 
-void OutputFile::stop_write_behind() { write_behind_.reset(); }
+// Decided once per file, when it has grown large: only a file that will replace another is written
+// out by its rename, so only such a file gains from starting early.
+bool OutputFile::wants_write_behind() {
+    if (!write_behind_wanted_) {
+        struct stat old {};
+        write_behind_wanted_ =
+            ::fstatat(folder_fd_, leaf_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(old.st_mode);
+        if (*write_behind_wanted_) {
+            try {
+                write_behind_ = std::make_unique<WriteBehind>(fd_.get());
+            } catch (const std::system_error&) { // no thread to be had: the rename does it all
+                write_behind_wanted_ = false;
+            }
+        }
+    }
+    return *write_behind_wanted_;
+}
+
+void OutputFile::stop_write_behind() {
+    write_behind_.reset();
+}
 
 bool OutputFile::link_temporary_name(std::string& error_text) {
     // The direct form needs CAP_DAC_READ_SEARCH; without it, the same through /proc. Which one works

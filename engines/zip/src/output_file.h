@@ -38,6 +38,7 @@ public:
 
 private:
     bool link_temporary_name(std::string& error_text);
+    bool wants_write_behind();
     void stop_write_behind();
 
     class WriteBehind;
@@ -46,9 +47,9 @@ private:
     std::string leaf_;
     std::string temp_name_; // the name the file carries now; empty while it has none
     UniqueFd fd_;
-    mode_t natural_mode_ = 0600; // what the file gets when commit() is given no mode
-    bool replaces_ = false;      // something of the leaf's name stood there at create()
-    off_t written_ = 0, handed_ = 0; // bytes written, and of those handed to the write-out
+    mode_t natural_mode_ = 0600;                // what the file gets when commit() is given no mode
+    std::optional<bool> write_behind_wanted_;   // decided once the file has grown large
+    off_t written_ = 0, handed_ = 0;            // bytes written, and of those handed to the write-out
     std::unique_ptr<WriteBehind> write_behind_; // started once a replacing file has grown large
 };
 

@@ -77,8 +77,7 @@ bool hasEndRecord(const QByteArray& path) {
 // Runs work on a thread of its own while the events are served, and gives its result. libzip reads
 // the whole directory in zip_open and frees it in zip_discard: for a million entries, the one takes
 // most of a second, the other and giving the memory back a few tenths.
-template <typename Work>
-auto servingEvents(Work work) {
+template <typename Work> auto servingEvents(Work work) {
     auto done = std::async(std::launch::async, std::move(work));
     while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
         pumpMessages();

@@ -53,8 +53,9 @@ constexpr unsigned kMaxWorkers = 16;
 // calling thread reports, few enough that the open temporary files stay few.
 constexpr size_t kJobsPerWorker = 32;
 constexpr size_t kMaxJobs = 512;
-// Small entries go to the workers in batches: a wake-up costs more than writing a tiny file.
-constexpr size_t kBatchEntries = 16;
+// Small entries go to the workers in batches: a wake-up costs more than writing a tiny file, and
+// workers busy in one folder at once wait on its lock for every name they make.
+constexpr size_t kBatchEntries = 32;
 constexpr uint64_t kBatchBytes = 1024 * 1024;
 // Folders the calling thread keeps open for the jobs (each job shares its folder's descriptor).
 constexpr size_t kFolderCacheSize = 256;

@@ -393,12 +393,12 @@ void Extraction::reporting_meanwhile(const std::function<void()>& work) {
     }
     for (;;) {
         timespec until{};
-        ::clock_gettime(CLOCK_REALTIME, &until);
+        ::clock_gettime(CLOCK_MONOTONIC, &until);
         const auto interval = std::chrono::duration_cast<std::chrono::nanoseconds>(kProgressInterval).count();
         until.tv_nsec += long(interval);
         until.tv_sec += until.tv_nsec / 1000000000L;
         until.tv_nsec %= 1000000000L;
-        if (::pthread_timedjoin_np(thread, nullptr, &until) != ETIMEDOUT) break;
+        if (::pthread_clockjoin_np(thread, nullptr, CLOCK_MONOTONIC, &until) != ETIMEDOUT) break;
         if (request_.progress) {
             DZ_Progress p{};
             p.size = sizeof p;
